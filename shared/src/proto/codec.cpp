@@ -408,14 +408,6 @@ Result<Decoded<T>, DecodeFailure> decode_any(std::span<const std::uint8_t> bytes
 
 } // namespace
 
-void encode_into(Bytes& out, const ClientMessage& message) {
-    append_body(out, message);
-}
-
-void encode_into(Bytes& out, const ServerMessage& message) {
-    append_body(out, message);
-}
-
 void encode_to(std::uint8_t* out, const ClientMessage& message) {
     Writer w(out);
     put_message(w, message);
