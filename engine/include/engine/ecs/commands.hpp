@@ -81,7 +81,18 @@ private:
 
     static constexpr std::size_t block_size = 16 * 1024;
 
-    void* allocate(std::size_t size, std::size_t align);
+    // Bump allocation in the current block; everything else goes to allocate_slow.
+    void* allocate(std::size_t size, std::size_t align) {
+        if (block_ < blocks_.size() && align <= alignof(std::max_align_t)) {
+            const std::size_t at = (offset_ + align - 1) & ~(align - 1);
+            if (at + size <= block_size) {
+                offset_ = at + size;
+                return blocks_[block_].get() + at;
+            }
+        }
+        return allocate_slow(size, align);
+    }
+    void* allocate_slow(std::size_t size, std::size_t align);
     void reset_arena();
 
     template <class F>

@@ -30,6 +30,10 @@ public:
     std::uint32_t size() const { return static_cast<std::uint32_t>(dense_.size()); }
     /// Owner of each dense slot.
     const std::vector<Entity>& entities() const { return dense_; }
+    /// Owners as a raw array (valid until the pool changes structurally).
+    const Entity* entity_data() const { return dense_.data(); }
+    /// Change ticks as a raw array (valid until the pool changes structurally).
+    std::uint64_t* tick_data() { return ticks_.data(); }
     /// Tick of the last write or insertion of the component in slot.
     std::uint64_t changed_tick(std::uint32_t slot) const { return ticks_[slot]; }
     /// Address of slot's tick, for handles that stamp on write.
