@@ -88,7 +88,10 @@ void BM_IterateTwoComponentsRangeFor(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_IterateTwoComponentsRangeFor)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IterateTwoComponentsRangeFor)
+    ->Arg(10000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 
 // Target: <= 25 us to spawn and despawn 256 entities with 4 components, commands applied.
 void BM_SpawnDespawn256(benchmark::State& state) {

@@ -188,7 +188,7 @@ void Commands::apply() {
     for (std::size_t i = 0; i < records_.size(); ++i) {
         const Record r = records_[i];
         r.apply(r.payload, *world_);
-        r.destroy(r.payload);
+        if (r.destroy) r.destroy(r.payload);
     }
     reset_arena();
 }

@@ -75,7 +75,7 @@ public:
 private:
     struct Record {
         void (*apply)(void*, World&);
-        void (*destroy)(void*);
+        void (*destroy)(void*); // null for trivially destructible payloads
         void* payload;
     };
 
@@ -100,9 +100,13 @@ private:
         using Fn = std::decay_t<F>;
         void* mem = allocate(sizeof(Fn), alignof(Fn));
         new (mem) Fn(std::forward<F>(f));
+        void (*destroy)(void*) = nullptr;
+        if constexpr (!std::is_trivially_destructible_v<Fn>) {
+            destroy = [](void* p) { static_cast<Fn*>(p)->~Fn(); };
+        }
         records_.push_back(Record{
             [](void* p, World& w) { (*static_cast<Fn*>(p))(w); },
-            [](void* p) { static_cast<Fn*>(p)->~Fn(); },
+            destroy,
             mem,
         });
     }

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -99,7 +100,7 @@ struct Cursor {
     Pool<C>* pool = nullptr;
     C* values = nullptr;
     std::uint64_t* ticks = nullptr;
-    const Entity* dense = nullptr;
+    const std::uint32_t* dense = nullptr; // owners' indices
     std::uint32_t size = 0;
     bool is_driver = false;
 
@@ -108,7 +109,7 @@ struct Cursor {
         if (!p) return;
         values = p->data();
         ticks = p->tick_data();
-        dense = p->entity_data();
+        dense = p->index_data();
         size = p->size();
         is_driver = static_cast<const SparseSet*>(p) == driver;
     }
@@ -120,7 +121,7 @@ struct Cursor {
     }
     /// As locate, for a pool known not to be the driver.
     [[gnu::always_inline]] std::uint32_t locate_other(Entity e, std::uint32_t i) const {
-        if (i < size && dense[i].index == e.index) return i; // live indices are unique
+        if (i < size && dense[i] == e.index) return i; // live indices are unique
         return pool ? pool->find(e) : npos;
     }
 };
@@ -142,6 +143,7 @@ public:
     using Slots = std::array<std::uint32_t, sizeof...(Terms)>;
     using Filters = std::array<detail::FilterSlot, detail::max_filters>;
     using Cursors = std::tuple<detail::Cursor<Terms>...>;
+    static constexpr std::uint32_t block_size = 256;
 
     Query(Pools pools, const Filters& filters, std::size_t filter_count, bool empty,
           std::uint64_t last_run, std::uint64_t now)
@@ -150,20 +152,27 @@ public:
         if (!empty) choose_driver();
     }
 
-    /// Forward iterator yielding Item tuples.
+    /// Forward iterator yielding Item tuples. Holds its own copy of the raw pool views so
+    /// the compiler can keep them in registers.
     class Iterator {
     public:
         using value_type = Item;
         using difference_type = std::ptrdiff_t;
         Iterator() = default;
         Iterator(Query* q, std::uint32_t pos) : q_(q), pos_(pos) {
-            if (q_ && q_->driver_) q_->refresh();
+            if (!q_ || !q_->driver_) return;
+            q_->refresh();
+            cur_ = q_->cursors_;
+            indices_ = q_->driver_->index_data();
+            generations_ = q_->driver_->generation_data();
+            n_ = q_->driver_->size();
             settle();
         }
-        Item operator*() const {
-            return q_->make_item(q_->cursors_, q_->driver_dense_[pos_], slots_);
+        [[gnu::always_inline]] Item operator*() const {
+            return make_item(cur_, Entity{indices_[pos_], generations_[pos_]}, slots_, q_->now_,
+                             std::make_index_sequence<N>{});
         }
-        Iterator& operator++() {
+        [[gnu::always_inline]] Iterator& operator++() {
             ++pos_;
             settle();
             return *this;
@@ -172,15 +181,38 @@ public:
         bool operator==(const Iterator& o) const { return pos_ == o.pos_; }
 
     private:
-        void settle() {
-            if (!q_ || !q_->driver_) return;
-            const std::uint32_t n = q_->driver_->size();
-            while (pos_ < n && !q_->match(q_->cursors_, q_->driver_dense_[pos_], pos_, slots_)) {
+        // Moves pos_ to the next match; whole blocks aligned with the driver skip lookups.
+        [[gnu::always_inline]] void settle() {
+            while (pos_ < n_) {
+                if (pos_ >= block_end_) {
+                    const std::uint32_t start = pos_ - pos_ % block_size;
+                    block_end_ = n_ - start < block_size ? n_ : start + block_size;
+                    block_ok_ =
+                        q_->filter_count_ == 0 && block_aligned(cur_, indices_, start, block_end_);
+                }
+                if (block_ok_) {
+                    slots_.fill(pos_);
+                    return;
+                }
+                if (q_->match(cur_, Entity{indices_[pos_], generations_[pos_]}, pos_, slots_)) {
+                    return;
+                }
                 ++pos_;
             }
         }
+
+        bool next_block_aligned(std::uint32_t start) const {
+            return q_->filter_count_ == 0 && block_aligned(cur_, indices_, start, block_end_);
+        }
+
         Query* q_ = nullptr;
         std::uint32_t pos_ = 0;
+        Cursors cur_{};
+        const std::uint32_t* indices_ = nullptr;
+        const std::uint32_t* generations_ = nullptr;
+        std::uint32_t n_ = 0;
+        std::uint32_t block_end_ = 0;
+        bool block_ok_ = false;
         Slots slots_{};
     };
 
@@ -239,16 +271,55 @@ private:
     template <std::size_t D, class F>
     void each_with_driver(F& f) {
         const std::uint32_t n = driver_->size();
-        const Entity* dense = driver_dense_;
+        const std::uint32_t* dense = driver_->index_data();
+        const std::uint32_t* gens = driver_->generation_data();
         // A local copy lets the compiler keep the cursors in registers across f's writes.
         const Cursors cur = cursors_;
         Slots slots{};
-        for (std::uint32_t i = 0; i < n; ++i) {
-            if (!match_terms_fixed<D>(cur, dense[i], i, slots, std::make_index_sequence<N>{})) {
+        // Pools filled together hold the same entities in the same order. A block where every
+        // term's pool matches the driver entity for entity needs no per-entity lookups.
+        for (std::uint32_t start = 0; start < n; start += block_size) {
+            const std::uint32_t end = n - start < block_size ? n : start + block_size;
+            if (filter_count_ == 0 && block_aligned(cur, dense, start, end)) {
+                for (std::uint32_t i = start; i < end; ++i) {
+                    slots.fill(i);
+                    std::apply(f, make_item(cur, Entity{dense[i], gens[i]}, slots));
+                }
                 continue;
             }
-            if (filter_count_ != 0 && !match_filters(dense[i])) continue;
-            std::apply(f, make_item(cur, dense[i], slots));
+            for (std::uint32_t i = start; i < end; ++i) {
+                const Entity e{dense[i], gens[i]};
+                if (!match_terms_fixed<D>(cur, e, i, slots, std::make_index_sequence<N>{})) {
+                    continue;
+                }
+                if (filter_count_ != 0 && !match_filters(e)) continue;
+                std::apply(f, make_item(cur, e, slots));
+            }
+        }
+    }
+
+    // True when every component term's pool holds exactly the driver's entities in
+    // [start, end), in the same slots.
+    static bool block_aligned(const Cursors& cur, const std::uint32_t* dense, std::uint32_t start,
+                              std::uint32_t end) {
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return (term_block_aligned<I>(cur, dense, start, end) && ...);
+        }
+        (std::make_index_sequence<N>{});
+    }
+
+    template <std::size_t I>
+    static bool term_block_aligned(const Cursors& cur, const std::uint32_t* dense,
+                                   std::uint32_t start, std::uint32_t end) {
+        using Term = std::tuple_element_t<I, std::tuple<Terms...>>;
+        if constexpr (detail::TermTraits<Term>::is_entity) {
+            return true;
+        } else {
+            const auto& c = std::get<I>(cur);
+            if (c.is_driver) return true;
+            if (!c.pool || end > c.size) return false;
+            return std::memcmp(c.dense + start, dense + start,
+                               (end - start) * sizeof(std::uint32_t)) == 0;
         }
     }
 
@@ -307,7 +378,6 @@ private:
 
     // Raw pointers are retaken at each iteration start: pools may have grown since.
     void refresh() {
-        driver_dense_ = driver_->entity_data();
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             (std::get<I>(cursors_).reset(std::get<I>(pools_), driver_), ...);
         }
@@ -393,7 +463,6 @@ private:
 
     Pools pools_;
     Cursors cursors_;
-    const Entity* driver_dense_ = nullptr;
     std::size_t driver_term_ = 0;
     Filters filters_;
     std::size_t filter_count_ = 0;
