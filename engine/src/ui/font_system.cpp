@@ -87,10 +87,19 @@ LineMetrics FontSystem::line_metrics(FontId font, int pixel_size) {
 float FontSystem::kerning(FontId font, std::uint32_t left, std::uint32_t right, int pixel_size) {
     Face& face = *faces_[font.index];
     if (!FT_HAS_KERNING(face.face) || left == 0 || right == 0) return 0.0f;
-    FT_Vector k{};
-    if (FT_Get_Kerning(face.face, left, right, FT_KERNING_UNSCALED, &k) != 0) return 0.0f;
+    const std::uint64_t key = (static_cast<std::uint64_t>(font.index) << 48) ^
+                              (static_cast<std::uint64_t>(left) << 24) ^ right;
+    auto it = kerning_.find(key);
+    if (it == kerning_.end()) {
+        FT_Vector k{};
+        const float units = FT_Get_Kerning(face.face, left, right, FT_KERNING_UNSCALED, &k) == 0
+                                ? static_cast<float>(k.x)
+                                : 0.0f;
+        it = kerning_.emplace(key, units).first;
+    }
+    if (it->second == 0.0f) return 0.0f;
     // Rounded to whole pixels so glyphs stay on the pixel grid.
-    return std::round(static_cast<float>(k.x) * static_cast<float>(pixel_size) /
+    return std::round(it->second * static_cast<float>(pixel_size) /
                       static_cast<float>(face.face->units_per_EM));
 }
 

@@ -70,6 +70,7 @@ private:
     void* library_ = nullptr; // FT_Library, kept opaque in the header
     std::vector<std::unique_ptr<Face>> faces_;
     std::unordered_map<std::uint64_t, GlyphInfo> glyphs_;
+    std::unordered_map<std::uint64_t, float> kerning_; // pair -> font units (FreeType is slow)
     GlyphAtlas atlas_;
     std::uint64_t rasterized_ = 0;
 };
