@@ -57,7 +57,8 @@ void build_tree(std::size_t& count, AddLeaf&& add_node) {
         }
         add_node(Style{}, static_cast<int>(bo), "HP: 40 / 40   Attack: 3 + 1d4   Armor: 2");
     }
-    for (int i = 0; i < 5; ++i) add_node(Style{}, static_cast<int>(r), "FPS: 60");
+    for (int i = 0; i < 5; ++i)
+        add_node(Style{}, static_cast<int>(r), "FPS: 60");
     count = 0;
 }
 
