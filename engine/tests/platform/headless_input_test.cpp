@@ -1,3 +1,4 @@
+#include "engine/platform/frame_loop.hpp"
 #include "engine/platform/headless_backend.hpp"
 #include "engine/platform/input_state.hpp"
 
@@ -13,12 +14,7 @@ struct Rig {
     FrameInput input;
     Window window;
 
-    void frame() {
-        InputEvents events;
-        begin_input_frame(input);
-        backend.poll_events(events);
-        apply_input_events(events, input, window);
-    }
+    void frame() { poll_frame_input(backend, input, window); }
 };
 
 TEST(HeadlessInput, FirstFrameReportsSizeAndFocus) {
