@@ -14,6 +14,7 @@ struct SdlBackend::Impl {
     // The live window as last requested or reported, to tell systems' changes apart.
     Window applied;
     bool first_poll = true;
+    bool present_mode_taken = false;
 
     ~Impl() {
         if (context) SDL_GL_DeleteContext(context);
@@ -42,13 +43,11 @@ struct SdlBackend::Impl {
 
 namespace {
 
-// Sets the swap interval for `mode`; adaptive vsync where the driver has it.
-void set_present_mode(PresentMode mode) {
-    if (mode == PresentMode::AutoNoVsync) {
-        SDL_GL_SetSwapInterval(0);
-        return;
-    }
-    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+// Sets the swap interval for `mode`, adaptive vsync where the driver has it; false if the
+// driver offers no swap control (then presentation stays as the driver has it).
+bool set_present_mode(PresentMode mode) {
+    if (mode == PresentMode::AutoNoVsync) return SDL_GL_SetSwapInterval(0) == 0;
+    return SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
 }
 
 // Switches between windowed and borderless fullscreen on the window's current display.
@@ -101,7 +100,7 @@ SdlOpenResult SdlBackend::open(const Window& window) {
     if (SDL_GL_MakeCurrent(impl->window, impl->context) != 0) return {nullptr, SDL_GetError()};
     if (epoxy_gl_version() < 33) return {nullptr, "OpenGL 3.3 core is not available"};
 
-    set_present_mode(window.present_mode);
+    impl->present_mode_taken = set_present_mode(window.present_mode);
     impl->applied = window;
     return {std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl))), {}};
 }
@@ -175,7 +174,7 @@ void SdlBackend::apply_window(const Window& wanted) {
         a.mode = wanted.mode;
     }
     if (wanted.present_mode != a.present_mode) {
-        set_present_mode(wanted.present_mode);
+        s.present_mode_taken = set_present_mode(wanted.present_mode);
         a.present_mode = wanted.present_mode;
     }
 }
@@ -201,6 +200,10 @@ WindowMode SdlBackend::live_mode() const {
     return (f & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP
                ? WindowMode::BorderlessFullscreen
                : WindowMode::Windowed;
+}
+
+bool SdlBackend::present_mode_taken() const {
+    return impl_->present_mode_taken;
 }
 
 std::string SdlBackend::live_title() const {

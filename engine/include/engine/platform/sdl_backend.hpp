@@ -41,6 +41,8 @@ public:
     std::uint32_t drawable_height() const;
     // The swap interval in force: 1 vsync, -1 adaptive vsync, 0 none.
     int swap_interval() const;
+    // False if the driver refused the last present mode (no swap control, as on Xvfb's GLX).
+    bool present_mode_taken() const;
     // The live window mode, as SDL reports it.
     WindowMode live_mode() const;
     // The live title.
