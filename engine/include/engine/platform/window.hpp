@@ -30,6 +30,8 @@ struct WindowResolution {
     float width() const { return static_cast<float>(physical_width) / scale_factor(); }
     // Height in logical pixels.
     float height() const { return static_cast<float>(physical_height) / scale_factor(); }
+
+    bool operator==(const WindowResolution&) const = default;
 };
 
 // The primary window as systems see and change it. Title, requested size, mode and present
@@ -56,6 +58,8 @@ struct Window {
     float width() const { return resolution.width(); }
     // Height in logical pixels.
     float height() const { return resolution.height(); }
+
+    bool operator==(const Window&) const = default;
 };
 
 } // namespace engine
