@@ -101,6 +101,8 @@ SdlOpenResult SdlBackend::open(const Window& window) {
     if (epoxy_gl_version() < 33) return {nullptr, "OpenGL 3.3 core is not available"};
 
     impl->present_mode_taken = set_present_mode(window.present_mode);
+    // Character keys get their typed text from text input events.
+    SDL_StartTextInput();
     impl->applied = window;
     return {std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl))), {}};
 }
