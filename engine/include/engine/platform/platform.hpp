@@ -12,17 +12,24 @@
 // What it does not: draw anything (the UI and 3D renderer draw in render hooks), own the
 // frame clock, or decide what a key means to the game.
 //
-// How to use it: each frame call `poll_frame_input`, run the update, then `finish_frame` with
-// the render hooks. Tests drive a `HeadlessBackend`: inject keys, text, cursor moves, clicks
-// and wheel turns, then step frames. Cursor positions are physical pixels from the top-left
-// corner; `Window::cursor_position()` gives logical pixels (physical / scale factor, the
-// override when set) and none while the cursor is outside the window.
+// How to use it: add `WindowPlugin{window}` and `InputPlugin{}` to the App; `app.run()` then
+// opens the window and loops: events applied, `app.update()`, window changes applied, render
+// hooks (`add_render_hook`), present; until an `AppExit` (closing the window writes one).
+// Systems read `ButtonInput<KeyCode>`, `ButtonInput<MouseButton>`, the `KeyboardInput` and
+// `MouseWheel` messages and the `Window` with `PrimaryWindow`. Tests use `HeadlessApp`:
+// inject keys, text, cursor moves, clicks and wheel turns, then step frames. Without an App,
+// `poll_frame_input` and `finish_frame` are the same two edges of a frame. Cursor positions are
+// physical pixels from the top-left corner; `Window::cursor_position()` gives logical pixels
+// (physical / scale factor, the override when set) and none while the cursor is outside the window.
 
 #include "engine/platform/backend.hpp"
 #include "engine/platform/button_input.hpp"
 #include "engine/platform/frame_loop.hpp"
+#include "engine/platform/frame_runner.hpp"
+#include "engine/platform/headless_app.hpp"
 #include "engine/platform/headless_backend.hpp"
 #include "engine/platform/input_event.hpp"
+#include "engine/platform/input_plugin.hpp"
 #include "engine/platform/input_state.hpp"
 #include "engine/platform/key_code.hpp"
 #include "engine/platform/keyboard_input.hpp"
@@ -30,3 +37,4 @@
 #include "engine/platform/screenshot.hpp"
 #include "engine/platform/sdl_backend.hpp"
 #include "engine/platform/window.hpp"
+#include "engine/platform/window_plugin.hpp"
