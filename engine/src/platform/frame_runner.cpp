@@ -1,8 +1,8 @@
 #include "engine/platform/frame_runner.hpp"
 
 #include "engine/platform/input_state.hpp"
-#include "engine/platform/sdl_backend.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "engine/platform/windowed_app.hpp"
 
 #include <cstdio>
 
@@ -48,7 +48,7 @@ void feed_input(World& world, const InputEvents& events) {
     if (input.close_requested) world.write_message(AppExit::success());
 }
 
-bool run_one_frame(App& app, WindowBackend& backend) {
+bool run_one_frame(App& app, WindowBackend& backend, Screenshot* capture) {
     World& world = app.world();
     InputEvents events;
     backend.poll_events(events);
@@ -63,20 +63,24 @@ bool run_one_frame(App& app, WindowBackend& backend) {
         for (const WorldRenderHook& hook : list)
             hook(world);
     }
+    if (capture) {
+        const std::optional<Entity> e = primary_window(world);
+        const Window fallback;
+        const Window& w = e ? *world.get<Window>(*e) : fallback;
+        *capture = read_framebuffer(w.resolution.physical_width, w.resolution.physical_height);
+    }
     backend.present();
     return true;
 }
 
 AppExit run_sdl(App& app) {
-    const std::optional<Entity> primary = primary_window(app.world());
-    const Window wanted = primary ? *app.world().get<Window>(*primary) : Window{};
-    SdlOpenResult opened = SdlBackend::open(wanted);
-    if (!opened.backend) {
+    auto opened = WindowedApp::open(app);
+    if (!opened.app) {
         std::fprintf(stderr, "window: %s\n", opened.error.c_str());
         return AppExit::error(1);
     }
-    while (run_one_frame(app, *opened.backend)) {
-    }
+    while (!opened.app->exited())
+        opened.app->step();
     return app.exit_requested().value_or(AppExit::success());
 }
 

@@ -2,9 +2,12 @@
 #include "engine/platform/input_plugin.hpp"
 #include "engine/platform/screenshot.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "engine/platform/windowed_app.hpp"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -47,6 +50,32 @@ TEST(PlatformRunner, RunDrivesFramesAndRenderHooksUntilExit) {
     const auto e = primary_window(app.world());
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(app.world().get<Window>(*e)->resolution.physical_width, 200u);
+}
+
+TEST(PlatformRunner, WindowedAppCapturesWhatThePlayerSees) {
+    App app;
+    Window window;
+    window.resolution.physical_width = 160;
+    window.resolution.physical_height = 120;
+    app.add_plugins(WindowPlugin{window}, InputPlugin{});
+    add_render_hook(app, [](World&) {
+        glClearColor(1.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    });
+    auto opened = WindowedApp::open(app);
+    ASSERT_TRUE(opened.app) << opened.error;
+    opened.app->step(2);
+    const Screenshot shot = opened.app->capture();
+    EXPECT_EQ(shot.width, 160u);
+    EXPECT_EQ(shot.pixel(80, 60), glm::u8vec4(255, 255, 0, 255));
+
+    const auto path = std::filesystem::temp_directory_path() / "platform_runner_test.png";
+    ASSERT_TRUE(opened.app->save_frame(path.string()));
+    const auto back = read_png(path.string());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->pixel(159, 119), glm::u8vec4(255, 255, 0, 255));
+    std::filesystem::remove(path);
+    EXPECT_EQ(app.frame_count(), 4u);
 }
 
 } // namespace

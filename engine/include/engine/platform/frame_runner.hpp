@@ -2,6 +2,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/platform/backend.hpp"
+#include "engine/platform/screenshot.hpp"
 
 #include <functional>
 #include <vector>
@@ -26,8 +27,9 @@ void add_render_hook(App& app, WorldRenderHook hook);
 void feed_input(World& world, const InputEvents& events);
 
 // One frame in the fixed order: events applied, app.update(), window changes applied,
-// render hooks, present. False once the app has asked to exit (nothing is drawn then).
-bool run_one_frame(App& app, WindowBackend& backend);
+// render hooks, present. With `capture`, the finished picture is read back just before the
+// present. False once the app has asked to exit (nothing is drawn then).
+bool run_one_frame(App& app, WindowBackend& backend, Screenshot* capture = nullptr);
 
 // The frame loop on a real window: opens the primary `Window` with SDL2 and runs frames until
 // the app exits. An error exit (code 1) if the window cannot be opened.

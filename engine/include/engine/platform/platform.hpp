@@ -17,7 +17,8 @@
 // hooks (`add_render_hook`), present; until an `AppExit` (closing the window writes one).
 // Systems read `ButtonInput<KeyCode>`, `ButtonInput<MouseButton>`, the `KeyboardInput` and
 // `MouseWheel` messages and the `Window` with `PrimaryWindow`. Tests use `HeadlessApp`:
-// inject keys, text, cursor moves, clicks and wheel turns, then step frames. Without an App,
+// inject keys, text, cursor moves, clicks and wheel turns, then step frames; `WindowedApp`
+// steps frames on a real window and captures them as PNG pictures. Without an App,
 // `poll_frame_input` and `finish_frame` are the same two edges of a frame. Cursor positions are
 // physical pixels from the top-left corner; `Window::cursor_position()` gives logical pixels
 // (physical / scale factor, the override when set) and none while the cursor is outside the window.
@@ -38,3 +39,4 @@
 #include "engine/platform/sdl_backend.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "engine/platform/windowed_app.hpp"
