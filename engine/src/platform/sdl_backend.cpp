@@ -80,7 +80,9 @@ SdlOpenResult SdlBackend::open(const Window& window) {
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 1);
 
-    const float scale = window.resolution.scale_factor();
+    // The display's factor is unknown until the window exists; the override only maps
+    // physical to logical pixels and does not change the requested physical size.
+    const float scale = window.resolution.base_scale_factor;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (window.mode == WindowMode::BorderlessFullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int w = points(window.resolution.physical_width, scale);
