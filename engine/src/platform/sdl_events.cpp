@@ -307,8 +307,8 @@ void SdlEventTranslator::translate(const SDL_Event& e, InputEvents& out) {
                                  [&](const auto& h) { return h.first == sc; });
         if (auto named = named_key_from_keycode(e.key.keysym.sym)) {
             out.emplace_back(KeyboardInput{code, Key::from_named(*named), state, repeat});
-            // Space (and friends) also arrive as text right after; it is not typed.
-            swallow_text_ = down;
+            // Space also arrives as text right after; a named key types nothing.
+            swallow_text_ = down && *named == NamedKey::Space;
             return;
         }
         if (!down) {
