@@ -1,5 +1,10 @@
 #include "engine/ui/ui_plugin.hpp"
 
+#include "engine/platform/button_input.hpp"
+#include "engine/platform/frame_runner.hpp"
+#include "engine/platform/key_code.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/platform/window_plugin.hpp"
 #include "engine/ui/ui_renderer.hpp"
 
 #include <epoxy/gl.h>
@@ -108,8 +113,34 @@ void UiPlugin::build(App& app) const {
     app.init_resource<UiViewport>();
     app.init_resource<UiPointer>();
     app.init_resource<UiState>();
-    app.add_systems(Update, ui_interaction_system).label("ui_interaction");
+    app.add_systems(Update, ui_window_sync_system, ui_interaction_system)
+        .chain()
+        .label("ui_interaction");
     app.add_systems(Last, ui_layout_system).label("ui_layout");
+    add_render_hook(app, [](World& world) {
+        const auto window = primary_window(world);
+        const Window* w = window ? world.get<Window>(*window) : nullptr;
+        if (!w) return;
+        render_ui(world, {static_cast<int>(w->resolution.physical_width),
+                          static_cast<int>(w->resolution.physical_height)});
+    });
+}
+
+void ui_window_sync_system(World& world) {
+    const auto window = primary_window(world);
+    const Window* w = window ? world.get<Window>(*window) : nullptr;
+    if (!w) return;
+    const UiViewport vp{{w->width(), w->height()}, w->scale_factor()};
+    const UiViewport& old = world.resource<UiViewport>();
+    if (old.logical_size != vp.logical_size || old.scale != vp.scale)
+        world.insert_resource(UiViewport{vp});
+    UiPointer p;
+    p.cursor = w->cursor_position();
+    if (const auto* mouse = world.try_resource<ButtonInput<MouseButton>>()) {
+        p.left_just_pressed = mouse->just_pressed(MouseButton::Left);
+        p.left_held = mouse->pressed(MouseButton::Left);
+    }
+    world.insert_resource(UiPointer{p});
 }
 
 void ui_layout_system(World& world) {

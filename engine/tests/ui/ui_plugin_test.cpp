@@ -1,3 +1,6 @@
+#include "engine/platform/headless_app.hpp"
+#include "engine/platform/input_plugin.hpp"
+#include "engine/platform/window_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include <gtest/gtest.h>
@@ -178,6 +181,55 @@ TEST_F(UiApp, LaterTopLevelNodesDrawOnTopAndComputedNodeChangesOnce) {
     EXPECT_EQ(layout_changes, 3);
     const UiState& st = w.resource<UiState>();
     EXPECT_EQ(st.entities[st.computed.draw_order.back()], second);
+}
+
+} // namespace
+} // namespace engine::ui
+
+namespace engine::ui {
+namespace {
+
+// The same sequences driven through the headless window backend (physical cursor, scale 2).
+TEST(UiHeadless, HoverPressHoldReleaseAndDragOff) {
+    App app;
+    app.add_plugins(WindowPlugin{}, InputPlugin{}, UiPlugin{});
+    app.set_time_step(1.0 / 60.0);
+    HeadlessApp h(app, 800, 600, 2.0f);
+    Node n;
+    n.position_type = PositionType::Absolute;
+    n.left = Val::px(10);
+    n.top = Val::px(10);
+    n.width = Val::px(100);
+    n.height = Val::px(40);
+    const Entity button = app.world().spawn(n, Button{}, Interaction::None);
+    h.step();
+    EXPECT_EQ(app.world().resource<UiViewport>().logical_size, glm::vec2(400, 300));
+    EXPECT_EQ(app.world().get<ComputedNode>(button)->rect, (Rect{10, 10, 100, 40}));
+
+    auto state = [&] { return *app.world().get<Interaction>(button); };
+    h.input().move_cursor({40, 40}); // logical (20, 20)
+    h.step();
+    EXPECT_EQ(state(), Interaction::Hovered);
+    h.input().press_mouse(MouseButton::Left);
+    h.step();
+    EXPECT_EQ(state(), Interaction::Pressed);
+    h.step(3);
+    EXPECT_EQ(state(), Interaction::Pressed);
+    h.input().move_cursor({600, 500}); // dragged off while held
+    h.step();
+    EXPECT_EQ(state(), Interaction::Pressed);
+    h.input().release_mouse(MouseButton::Left);
+    h.step();
+    EXPECT_EQ(state(), Interaction::None);
+    h.input().move_cursor({40, 40});
+    h.input().click(MouseButton::Left);
+    h.step();
+    EXPECT_EQ(state(), Interaction::Pressed);
+    h.step();
+    EXPECT_EQ(state(), Interaction::Hovered);
+    h.input().leave_window();
+    h.step();
+    EXPECT_EQ(state(), Interaction::None);
 }
 
 } // namespace

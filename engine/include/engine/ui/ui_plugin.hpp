@@ -7,10 +7,11 @@
 // layout and writes each Interaction only when it changes; ui_layout_system (Last, label
 // "ui_layout") lays out every node against UiViewport and writes ComputedNode when it changes;
 // render_ui(), called from the frame runner's render hook after the 3D pass, draws what the
-// layout produced. UiViewport and UiPointer are filled from the primary window and the mouse
-// by the platform bridge (or by tests). Top-level nodes are drawn in the order in which they
-// first appeared, later ones on top. The default font is "fonts/DejaVuSans.ttf" under the asset
-// root, with the system's DejaVu Sans as fallback.
+// layout produced (UiPlugin adds that hook: add it after the 3D renderer's plugin so the UI
+// draws over the scene). UiViewport and UiPointer are filled from the primary window and the
+// left mouse button by ui_window_sync_system; without a window, tests set them directly. Top-level
+// nodes are drawn in the order in which they first appeared, later ones on top. The default font is
+// "fonts/DejaVuSans.ttf" under the asset root, with the system's DejaVu Sans as fallback.
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/entity.hpp"
@@ -69,6 +70,9 @@ struct UiPlugin {
     void build(App& app) const;
 };
 
+// Copies the primary window's size, scale and cursor and the left mouse button into UiViewport
+// and UiPointer (Update, first); does nothing without a primary window.
+void ui_window_sync_system(World& world);
 // Lays out every UI node (Last).
 void ui_layout_system(World& world);
 // Writes pointer interaction states (Update).
