@@ -113,15 +113,16 @@ void BM_SteadyUiFrame300(benchmark::State& state) {
         return id;
     });
     UiComputed c;
+    TextLayoutCache cache;
     UiDrawList list;
     UiGeometry g;
     // The first frame fills the glyph cache and the atlas.
-    compute_ui(tree, *fonts, {1280, 720}, 1.0f, c);
+    compute_ui(tree, *fonts, {1280, 720}, 1.0f, c, &cache);
     (void)fonts->atlas().take_dirty();
     const auto rasterized = fonts->glyphs_rasterized();
     std::uint64_t atlas_changes = 0;
     for (auto _ : state) {
-        compute_ui(tree, *fonts, {1280, 720}, 1.0f, c);
+        compute_ui(tree, *fonts, {1280, 720}, 1.0f, c, &cache);
         list.quads.clear();
         build_draw_list(tree, c, list);
         build_batches(list, 1.0f, {fonts->atlas().width(), fonts->atlas().height()}, g);

@@ -152,4 +152,26 @@ TextLayout layout_text(FontSystem& fonts, std::string_view text, FontId font, fl
     return out;
 }
 
+const TextLayout& TextLayoutCache::get(FontSystem& fonts, std::string_view text, FontId font,
+                                       float font_size, float scale,
+                                       std::optional<float> max_width) {
+    const float params[4] = {static_cast<float>(font.index), font_size, scale,
+                             max_width ? *max_width : -1.0f};
+    key_.assign(reinterpret_cast<const char*>(params), sizeof params);
+    key_.append(text);
+    auto it = entries_.find(key_);
+    if (it == entries_.end())
+        it = entries_
+                 .emplace(key_,
+                          Entry{layout_text(fonts, text, font, font_size, scale, max_width), 0})
+                 .first;
+    it->second.used = frame_;
+    return it->second.layout;
+}
+
+void TextLayoutCache::end_frame() {
+    std::erase_if(entries_, [this](const auto& kv) { return kv.second.used < frame_; });
+    ++frame_;
+}
+
 } // namespace engine::ui

@@ -177,7 +177,7 @@ void ui_layout_system(World& world) {
         return st.root_order[st.entities[a]] < st.root_order[st.entities[b]];
     });
 
-    compute_ui(st.tree, *fonts, vp.logical_size, vp.scale, st.computed);
+    compute_ui(st.tree, *fonts, vp.logical_size, vp.scale, st.computed, &st.text_cache);
     for (std::size_t i = 0; i < st.entities.size(); ++i) {
         const ComputedNode cn{st.computed.rects[i], vp.scale};
         if (Mut<ComputedNode> m = world.get_tracked<ComputedNode>(st.entities[i]))

@@ -48,7 +48,12 @@ void layer_order(const UiTree& t, std::uint32_t n, bool top, std::vector<std::ui
 } // namespace
 
 void compute_ui(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, float scale,
-                UiComputed& out) {
+                UiComputed& out, TextLayoutCache* cache) {
+    auto text_layout = [&](const UiText& t, std::optional<float> max_width) -> TextLayout {
+        if (cache) return cache->get(fonts, t.text, t.font, t.size, scale, max_width);
+        return layout_text(fonts, t.text, t.font, t.size, scale, max_width);
+    };
+
     LayoutTree lt;
     lt.nodes.resize(tree.nodes.size());
     lt.roots = tree.roots;
@@ -60,9 +65,13 @@ void compute_ui(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, float
         if (!d.children.empty()) continue;
         if (d.text) {
             const UiText* text = &*d.text;
-            ln.measure = [&fonts, text, scale](std::optional<float> w, std::optional<float>,
-                                               std::optional<float> avail) {
-                return layout_text(fonts, text->text, text->font, text->size, scale, w ? w : avail)
+            ln.measure = [&fonts, cache, text, scale](std::optional<float> w, std::optional<float>,
+                                                      std::optional<float> avail) {
+                const std::optional<float> max_width = w ? w : avail;
+                if (cache)
+                    return cache->get(fonts, text->text, text->font, text->size, scale, max_width)
+                        .size;
+                return layout_text(fonts, text->text, text->font, text->size, scale, max_width)
                     .size;
             };
         } else if (d.image) {
@@ -94,8 +103,9 @@ void compute_ui(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, float
         const UiNodeDesc& d = tree.nodes[n];
         if (!d.text || d.text->text.empty()) continue;
         const Rect cb = content_box(d.style, out.rects[n]);
-        out.texts[n] = layout_text(fonts, d.text->text, d.text->font, d.text->size, scale, cb.w);
+        out.texts[n] = text_layout(*d.text, cb.w);
     }
+    if (cache) cache->end_frame();
 }
 
 void build_draw_list(const UiTree& tree, const UiComputed& c, UiDrawList& list) {

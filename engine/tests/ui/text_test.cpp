@@ -146,3 +146,26 @@ TEST(Atlas, PacksWithoutOverlapAndGrows) {
 
 } // namespace
 } // namespace engine::ui
+
+namespace engine::ui {
+namespace {
+
+TEST(TextCache, ReusesLayoutsAndDropsUnusedOnes) {
+    auto fonts = FontSystem::create();
+    const FontId font = *fonts->load_font(BRIMLOW_SYSTEM_FONT);
+    TextLayoutCache cache;
+    const TextLayout* a = &cache.get(*fonts, "Login", font, 20, 1, std::nullopt);
+    const TextLayout* b = &cache.get(*fonts, "Login", font, 20, 1, std::nullopt);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->glyphs.size(), 5u);
+    const TextLayout& wrapped = cache.get(*fonts, "Login Login", font, 20, 1, 60.0f);
+    EXPECT_GT(wrapped.size.y, a->size.y); // the width is part of the key
+    EXPECT_EQ(cache.size(), 2u);
+    cache.end_frame();
+    (void)cache.get(*fonts, "Login", font, 20, 1, std::nullopt);
+    cache.end_frame(); // the wrapped text was not asked for in this frame
+    EXPECT_EQ(cache.size(), 1u);
+}
+
+} // namespace
+} // namespace engine::ui

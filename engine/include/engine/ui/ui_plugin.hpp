@@ -63,6 +63,7 @@ struct UiState {
     std::vector<Handle<Image>> images{}; // tree node -> image handle (image nodes)
     std::unordered_map<Entity, std::uint64_t> root_order{};
     std::uint64_t next_root = 0;
+    TextLayoutCache text_cache{};
 };
 
 struct UiPlugin {

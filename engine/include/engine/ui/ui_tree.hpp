@@ -66,9 +66,10 @@ struct UiComputed {
     std::vector<std::uint32_t> draw_order{}; // visible nodes, bottom first
 };
 
-// Lays out the tree in a viewport (logical px) and lays out each text at the scale factor.
+// Lays out the tree in a viewport (logical px) and lays out each text at the scale factor; with
+// a cache, unchanged text is not laid out again (its frame is ended here).
 void compute_ui(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, float scale,
-                UiComputed& out);
+                UiComputed& out, TextLayoutCache* cache = nullptr);
 
 // Appends every visible node's quads in drawing order.
 void build_draw_list(const UiTree& tree, const UiComputed& computed, UiDrawList& list);
