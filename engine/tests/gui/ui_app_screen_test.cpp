@@ -1,6 +1,8 @@
 // The sample screen built from UI components in an app on a real window: the UI plugin's layout
 // and render hook draw it, the platform captures it (artifacts/ui_app_screen.png).
 
+#include "ui_gl_fixture.hpp"
+
 #include "engine/platform/input_plugin.hpp"
 #include "engine/platform/screenshot.hpp"
 #include "engine/platform/window_plugin.hpp"
@@ -78,8 +80,7 @@ TEST(UiAppScreen, ComponentsDrawThroughTheRenderHook) {
     opened.app->step();
     const Screenshot shot = opened.app->capture();
     ASSERT_EQ(shot.width, 640u);
-    std::filesystem::create_directories("artifacts");
-    EXPECT_TRUE(write_png("artifacts/ui_app_screen.png", shot));
+    EXPECT_TRUE(write_png((testing::artifact_dir() / "ui_app_screen.png").string(), shot));
 
     const Rect br = w.get<ComputedNode>(btn)->rect;
     const Rect ir = w.get<ComputedNode>(image)->rect;

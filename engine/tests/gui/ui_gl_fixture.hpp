@@ -16,6 +16,16 @@
 
 namespace engine::ui::testing {
 
+// build/artifacts beside the test binary's folder (build/engine), created on demand.
+inline std::filesystem::path artifact_dir() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const auto dir = ec ? std::filesystem::current_path() / "artifacts"
+                        : exe.parent_path().parent_path() / "artifacts";
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
 class GlFixture : public ::testing::Test {
 protected:
     static constexpr int kWidth = 640;
@@ -65,9 +75,7 @@ protected:
 
     // Writes the framebuffer to a PNG under the build folder's artifacts/.
     std::string save_png(const std::vector<std::uint8_t>& px, const std::string& name) {
-        const std::filesystem::path dir = std::filesystem::current_path() / "artifacts";
-        std::filesystem::create_directories(dir);
-        const std::string path = (dir / name).string();
+        const std::string path = (artifact_dir() / name).string();
         stbi_write_png(path.c_str(), kWidth, kHeight, 4, px.data(), kWidth * 4);
         return path;
     }
