@@ -20,7 +20,12 @@ namespace {
 // GPU side of the UI, created on the first draw (a GL context exists only then).
 struct UiRenderContext {
     std::unique_ptr<UiRenderer> renderer{};
-    std::unordered_map<std::uint32_t, unsigned> textures{}; // image id -> GL texture
+    struct Uploaded {
+        unsigned gl_name = 0;
+        const void* pixels = nullptr; // the image's pixel buffer when uploaded
+        std::uint32_t width = 0, height = 0;
+    };
+    std::unordered_map<std::uint32_t, Uploaded> textures{}; // image id -> GL texture
     UiDrawList list{};
     UiGeometry geometry{};
     bool failed = false;
@@ -28,10 +33,8 @@ struct UiRenderContext {
     UiRenderContext() = default;
     UiRenderContext(UiRenderContext&&) = default;
     UiRenderContext& operator=(UiRenderContext&&) = default;
-    ~UiRenderContext() {
-        for (auto& [id, tex] : textures)
-            glDeleteTextures(1, &tex);
-    }
+    // GL objects die with the context; freeing them here could run after it is gone.
+    ~UiRenderContext() { (void)renderer.release(); }
 };
 
 UiNodeDesc describe(const World& w, Entity e, const Node& node) {
@@ -73,16 +76,22 @@ UiNodeDesc describe(const World& w, Entity e, const Node& node) {
 }
 
 std::optional<UiTexture> upload_image(UiRenderContext& ctx, const World& w, Handle<Image> h) {
-    if (auto it = ctx.textures.find(h.id); it != ctx.textures.end())
-        return UiTexture{it->second, false};
     const auto* store = w.try_resource<Assets<Image>>();
     const Image* im = store ? store->get(h) : nullptr;
+    auto it = ctx.textures.find(h.id);
+    if (it != ctx.textures.end()) {
+        // A replaced image brings a new pixel buffer: upload again.
+        const auto& up = it->second;
+        if (!im ||
+            (up.pixels == im->data.data() && up.width == im->width && up.height == im->height))
+            return UiTexture{up.gl_name, false};
+    }
     if (!im || im->data.size() < std::size_t{im->width} * im->height * 4) return std::nullopt;
     GLenum format = GL_RGBA;
     if (im->format == ImageFormat::Bgra8Srgb) format = GL_BGRA;
     if (im->format == ImageFormat::R8Unorm) return std::nullopt;
-    unsigned tex = 0;
-    glGenTextures(1, &tex);
+    unsigned tex = it != ctx.textures.end() ? it->second.gl_name : 0;
+    if (!tex) glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Raw sRGB bytes in a plain RGBA8 texture: samples come back as the sRGB values we blend.
@@ -94,7 +103,8 @@ std::optional<UiTexture> upload_image(UiRenderContext& ctx, const World& w, Hand
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    ctx.textures.emplace(h.id, tex);
+    ctx.textures.insert_or_assign(
+        h.id, UiRenderContext::Uploaded{tex, im->data.data(), im->width, im->height});
     return UiTexture{tex, false};
 }
 
@@ -215,8 +225,8 @@ void ui_interaction_system(World& world) {
 void release_ui_gpu(World& world) {
     auto* ctx = world.try_resource_mut<UiRenderContext>();
     if (!ctx) return;
-    for (auto& [id, tex] : ctx->textures)
-        glDeleteTextures(1, &tex);
+    for (auto& [id, up] : ctx->textures)
+        glDeleteTextures(1, &up.gl_name);
     ctx->textures.clear();
     ctx->renderer.reset();
 }
