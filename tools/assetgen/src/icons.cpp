@@ -155,8 +155,8 @@ Image legs() {
     draw_outlined(img, unite(left, right), shade(kCopper), kInk, kLine);
     draw_outlined(img, belt, shade(kCopperDark, 0.3f), kInk, kLine);
     for (float x : {0.355f, 0.645f}) {
-        draw_outlined(img, ellipse({x, 0.55f}, {0.09f, 0.07f}), shade(kCopperLight, 0.3f), kInk,
-                      kLine * 0.6f);
+        draw_outlined(img, rounded_box({x, 0.55f}, {0.07f, 0.05f}, 0.03f),
+                      shade(kCopperLight, 0.3f), kInk, kLine * 0.5f);
         draw(img, rounded_box({x, 0.78f}, {0.085f, 0.018f}, 0.01f),
              solid(glm::vec4(kCopperDark, 1)));
     }
@@ -201,21 +201,27 @@ Image gloves() {
     return img;
 }
 
+// One tapered arm guard with two leather straps, mirrored about x = 0.5 when flip is set.
+void bracer(Image& img, bool flip, float tone) {
+    auto p = [flip](float x, float y) { return glm::vec2(flip ? 1.0f - x : x, y); };
+    const Sdf guard = polygon(flip ? std::vector<glm::vec2>{p(0.5f, 0.14f), p(0.1f, 0.2f),
+                                                            p(0.16f, 0.88f), p(0.46f, 0.84f)}
+                                   : std::vector<glm::vec2>{p(0.1f, 0.2f), p(0.5f, 0.14f),
+                                                            p(0.46f, 0.84f), p(0.16f, 0.88f)});
+    draw_outlined(img, guard, shade(kCopper * tone), kInk, kLine);
+    draw(img, intersect(guard, capsule(p(0.3f, 0.22f), p(0.31f, 0.8f), 0.035f)),
+         shade(kCopperLight * tone, 0.2f));
+    for (float y : {0.36f, 0.66f}) {
+        draw(img, intersect(grow(guard, kLine * 0.5f), rounded_box(p(0.3f, y), {0.3f, 0.04f}, 0)),
+             solid(glm::vec4(glm::vec3(0.36f, 0.2f, 0.1f) * tone, 1)));
+        rivet(img, p(0.3f, y), 0.022f);
+    }
+}
+
 Image bracers() {
     Image img = canvas();
-    // A tapered cuff seen from the side with its opening on top.
-    const Sdf body = unite(polygon({{0.28f, 0.24f}, {0.72f, 0.24f}, {0.66f, 0.8f}, {0.34f, 0.8f}}),
-                           ellipse({0.5f, 0.8f}, {0.16f, 0.06f}));
-    const Sdf rim = ellipse({0.5f, 0.24f}, {0.22f, 0.08f});
-    draw_outlined(img, unite(body, rim), shade(kCopper), kInk, kLine);
-    draw(img, ellipse({0.5f, 0.245f}, {0.17f, 0.05f}), solid(glm::vec4(0.22f, 0.12f, 0.06f, 1)));
-    for (float y : {0.42f, 0.62f})
-        draw(img, intersect(body, rounded_box({0.5f, y}, {0.4f, 0.035f}, 0)),
-             shade(kCopperDark, 0.2f));
-    for (float y : {0.42f, 0.62f}) {
-        rivet(img, {0.42f, y}, 0.02f);
-        rivet(img, {0.58f, y}, 0.02f);
-    }
+    bracer(img, true, 0.75f);
+    bracer(img, false, 1.0f);
     return img;
 }
 
