@@ -304,7 +304,7 @@ Angles attack(const Motion& m, float t, float duration) {
         an.a[ShinL].x += k({{0, 0}, {0.5f, 0.35f}, {1, 0}});
         an.a[ThighR].x += k({{0, 0}, {0.5f, 0.2f}, {1, 0}});
         an.a[UpperArmL].x += k({{0, 0}, {0.3f, -0.4f}, {0.6f, 0.3f}, {1, 0}});
-        an.root.y = k({{0, 0}, {0.55f, -0.05f}, {1, 0}});
+        an.root.y = k({{0, 0}, {0.55f, -0.02f}, {1, 0}});
         break;
     case AttackStyle::Stab:
         an.a[UpperArmR].x += k({{0, 0}, {0.35f, 0.5f}, {0.6f, -1.5f}, {0.8f, -1.2f}, {1, 0}});
@@ -313,7 +313,7 @@ Angles attack(const Motion& m, float t, float duration) {
         an.a[Chest].x += k({{0, 0}, {0.6f, 0.3f}, {1, 0}});
         an.a[ThighL].x += k({{0, 0}, {0.55f, -0.5f}, {1, 0}});
         an.a[ShinL].x += k({{0, 0}, {0.55f, 0.5f}, {1, 0}});
-        an.root.y = k({{0, 0}, {0.6f, -0.05f}, {1, 0}});
+        an.root.y = k({{0, 0}, {0.6f, -0.02f}, {1, 0}});
         break;
     case AttackStyle::Smash:
         for (int arm : {UpperArmR, UpperArmL})
@@ -324,7 +324,7 @@ Angles attack(const Motion& m, float t, float duration) {
         an.a[Chest].x += k({{0, 0}, {0.4f, -0.2f}, {0.65f, 0.45f}, {1, 0}});
         an.a[ThighL].x += k({{0, 0}, {0.6f, -0.4f}, {1, 0}});
         an.a[ShinL].x += k({{0, 0}, {0.6f, 0.45f}, {1, 0}});
-        an.root.y = k({{0, 0}, {0.4f, 0.03f}, {0.65f, -0.08f}, {1, 0}});
+        an.root.y = k({{0, 0}, {0.4f, 0.03f}, {0.65f, -0.03f}, {1, 0}});
         break;
     case AttackStyle::Claw:
         an.a[UpperArmR].x += k({{0, 0}, {0.3f, -1.6f}, {0.55f, 0.1f}, {1, 0}});
@@ -334,7 +334,7 @@ Angles attack(const Motion& m, float t, float duration) {
         an.a[Chest].y += k({{0, 0}, {0.3f, -0.3f}, {0.55f, 0.3f}, {0.75f, -0.2f}, {1, 0}});
         an.a[Chest].x += k({{0, 0}, {0.5f, 0.3f}, {1, 0}});
         an.a[Head].x += k({{0, 0}, {0.5f, -0.3f}, {1, 0}});
-        an.root.y = k({{0, 0}, {0.5f, -0.04f}, {1, 0}});
+        an.root.y = k({{0, 0}, {0.5f, -0.02f}, {1, 0}});
         break;
     }
     return an;
@@ -423,8 +423,10 @@ ModelDesc player() {
         mb.cylinder(j.at[FootL + o] + glm::vec3(0, 0.02f, 0),
                     j.at[FootL + o] + glm::vec3(0, 0.16f, 0), 0.062f, 0.066f, 10);
     }
-    sword(mb, j, b, pal("grip", {0.4f, 0.25f, 0.12f}), pal("guard", {0.6f, 0.5f, 0.3f}, 0.5f, 0.6f),
-          pal("blade", {0.82f, 0.84f, 0.88f}, 0.3f, 0.9f), 0.62f);
+    const int grip = pal("grip", {0.4f, 0.25f, 0.12f});
+    const int guard = pal("guard", {0.6f, 0.5f, 0.3f}, 0.5f, 0.6f);
+    const int blade = pal("blade", {0.82f, 0.84f, 0.88f}, 0.3f, 0.9f);
+    sword(mb, j, b, grip, guard, blade, 0.62f);
     finish(m, rig, mb,
            {{"attack", [mo](float t) { return attack(mo, t, 0.45f); }},
             {"idle", [mo](float t) { return idle(mo, t); }},
@@ -484,27 +486,27 @@ ModelDesc vendor() {
 
 ModelDesc goblin() {
     Body b;
-    b.ankle = 0.06f;
-    b.shin = 0.22f;
-    b.thigh = 0.22f;
-    b.spine = 0.14f;
-    b.chest_to_shoulder = 0.15f;
-    b.neck = 0.03f;
-    b.shoulder_w = 0.14f;
-    b.hip_w = 0.075f;
-    b.upper_arm = 0.2f;
-    b.forearm = 0.19f;
-    b.head_r = 0.14f;
+    b.ankle = 0.07f;
+    b.shin = 0.27f;
+    b.thigh = 0.27f;
+    b.spine = 0.17f;
+    b.chest_to_shoulder = 0.18f;
+    b.neck = 0.035f;
+    b.shoulder_w = 0.16f;
+    b.hip_w = 0.085f;
+    b.upper_arm = 0.23f;
+    b.forearm = 0.22f;
+    b.head_r = 0.16f;
     b.head_shape = {1.1f, 0.95f, 1.0f};
-    b.chest_r = {0.14f, 0.13f, 0.1f};
-    b.belly_r = {0.13f, 0.11f, 0.11f};
-    b.pelvis_r = {0.12f, 0.08f, 0.09f};
-    b.arm_r = 0.035f;
-    b.wrist_r = 0.028f;
-    b.hand_r = 0.04f;
-    b.thigh_r = 0.05f;
-    b.ankle_r = 0.032f;
-    b.foot_half = {0.04f, 0.03f, 0.085f};
+    b.chest_r = {0.16f, 0.15f, 0.115f};
+    b.belly_r = {0.15f, 0.13f, 0.13f};
+    b.pelvis_r = {0.14f, 0.09f, 0.1f};
+    b.arm_r = 0.04f;
+    b.wrist_r = 0.032f;
+    b.hand_r = 0.045f;
+    b.thigh_r = 0.058f;
+    b.ankle_r = 0.036f;
+    b.foot_half = {0.045f, 0.035f, 0.1f};
     b.hunch = 0.25f;
     b.arms_out = 0.12f;
     Motion mo;
@@ -557,10 +559,10 @@ ModelDesc goblin() {
 ModelDesc orc() {
     Body b;
     b.ankle = 0.09f;
-    b.shin = 0.42f;
-    b.thigh = 0.42f;
-    b.spine = 0.28f;
-    b.chest_to_shoulder = 0.3f;
+    b.shin = 0.38f;
+    b.thigh = 0.38f;
+    b.spine = 0.25f;
+    b.chest_to_shoulder = 0.28f;
     b.neck = 0.02f;
     b.shoulder_w = 0.33f;
     b.hip_w = 0.15f;
@@ -577,7 +579,7 @@ ModelDesc orc() {
     b.thigh_r = 0.12f;
     b.ankle_r = 0.075f;
     b.foot_half = {0.08f, 0.05f, 0.14f};
-    b.hunch = 0.35f;
+    b.hunch = 0.45f;
     b.arms_out = 0.1f;
     Motion mo;
     mo.walk_period = 1.0f;
@@ -614,7 +616,8 @@ ModelDesc orc() {
         mb.cone(hc + glm::vec3(sx * 0.075f, -0.07f, 0.14f),
                 hc + glm::vec3(sx * 0.09f, 0.04f, 0.17f), 0.022f, 6);
     // Shoulder pads and a belt with a buckle.
-    mb.material(pal("iron", {0.45f, 0.45f, 0.48f}, 0.45f, 0.8f));
+    const int iron = pal("iron", {0.45f, 0.45f, 0.48f}, 0.45f, 0.8f);
+    mb.material(iron);
     for (int o : {0, 3}) {
         const float sx = o == 0 ? 1.0f : -1.0f;
         mb.bind(UpperArmL + o);
@@ -629,7 +632,7 @@ ModelDesc orc() {
     mb.bind(HandR);
     mb.material(pal("club", {0.45f, 0.3f, 0.16f}));
     mb.limb(h - glm::vec3(0, 0, 0.12f), h + glm::vec3(0, 0, 0.6f), 0.035f, 0.085f, 8);
-    mb.material(pal("iron", {}, 0.45f, 0.8f));
+    mb.material(iron);
     for (int i = 0; i < 5; ++i) {
         const float a = 2 * kPi * static_cast<float>(i) / 5.0f;
         const glm::vec3 dir(std::cos(a), std::sin(a), 0);
@@ -722,8 +725,10 @@ ModelDesc ghoul() {
 // The skeleton is bones only: thin limbs, knobbly joints, ribs and a skull.
 ModelDesc skeleton() {
     Body b;
-    b.shin = 0.41f;
-    b.thigh = 0.43f;
+    b.shin = 0.39f;
+    b.spine = 0.24f;
+    b.chest_to_shoulder = 0.23f;
+    b.thigh = 0.41f;
     b.shoulder_w = 0.19f;
     b.hip_w = 0.1f;
     b.head_r = 0.12f;
@@ -793,8 +798,9 @@ ModelDesc skeleton() {
         mb.bind(FootL + o);
         mb.box(glm::vec3(an.x, 0.03f, 0.05f), {0.04f, 0.03f, 0.1f});
     }
-    sword(mb, j, b, pal("grip", {0.25f, 0.18f, 0.12f}),
-          pal("rust", {0.5f, 0.3f, 0.18f}, 0.8f, 0.4f), pal("rust", {}, 0.8f, 0.4f), 0.55f);
+    const int grip = pal("grip", {0.25f, 0.18f, 0.12f});
+    const int rust = pal("rust", {0.5f, 0.3f, 0.18f}, 0.8f, 0.4f);
+    sword(mb, j, b, grip, rust, rust, 0.55f);
     finish(m, rig, mb,
            {{"attack", [mo](float t) { return attack(mo, t, 0.45f); }},
             {"idle", [mo](float t) { return idle(mo, t); }},
