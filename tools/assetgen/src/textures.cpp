@@ -36,8 +36,12 @@ void scatter_stones(Image& img, int n, float r0, float r1, glm::vec3 light, glm:
                     std::uint64_t seed) {
     Rng rng(seed);
     for (int k = 0; k < n; ++k) {
-        const glm::vec2 c(rng.unit(), rng.unit());
-        const glm::vec2 r(rng.range(r0, r1), rng.range(r0, r1));
+        // One draw per statement: argument evaluation order differs between compilers.
+        const float cx = rng.unit();
+        const float cy = rng.unit();
+        const float rx = rng.range(r0, r1);
+        const float ry = rng.range(r0, r1);
+        const glm::vec2 c(cx, cy), r(rx, ry);
         const glm::vec3 col = glm::mix(dark, light, rng.unit());
         // A soft shadow first, then the stone lit from the top-left.
         draw_wrapped(
