@@ -23,12 +23,16 @@ Image paint_pixels(const PixelFn& fn) {
     return img;
 }
 
-// Draws a shape nine times, shifted by whole tiles, so it wraps across the edges.
-void draw_wrapped(Image& img, const std::function<Sdf(glm::vec2)>& at, glm::vec2 c,
-                  const Paint& paint) {
-    for (int j = -1; j <= 1; ++j)
-        for (int i = -1; i <= 1; ++i)
-            draw(img, at(c + glm::vec2(static_cast<float>(i), static_cast<float>(j))), paint);
+// Noise that quarter turns leave unchanged, so turned neighbour tiles meet without a seam.
+float turn_fbm(glm::vec2 uv, int period, int octaves, std::uint32_t seed) {
+    float sum = 0.0f;
+    glm::vec2 p = uv;
+    for (int k = 0; k < 4; ++k) {
+        sum += tile_fbm(p, period, octaves, seed);
+        p = glm::vec2(1.0f - p.y, p.x);
+    }
+    // Averaging four samples flattens the contrast; stretch it back around the middle.
+    return glm::clamp(0.5f + (sum * 0.25f - 0.5f) * 1.5f, 0.0f, 1.0f);
 }
 
 // Scatters n small stones of radius r (unit coords) with a seeded generator.
@@ -37,30 +41,28 @@ void scatter_stones(Image& img, int n, float r0, float r1, glm::vec3 light, glm:
     Rng rng(seed);
     for (int k = 0; k < n; ++k) {
         // One draw per statement: argument evaluation order differs between compilers.
-        const float cx = rng.unit();
-        const float cy = rng.unit();
+        // Stones stay clear of the edges: a turned neighbour would cut them in half.
         const float rx = rng.range(r0, r1);
         const float ry = rng.range(r0, r1);
+        const float cx = rng.range(rx + 0.01f, 1.0f - rx - 0.01f);
+        const float cy = rng.range(ry + 0.01f, 1.0f - ry - 0.01f);
         const glm::vec2 c(cx, cy), r(rx, ry);
         const glm::vec3 col = glm::mix(dark, light, rng.unit());
         // A soft shadow first, then the stone lit from the top-left.
-        draw_wrapped(
-            img, [r](glm::vec2 p) { return ellipse(p + glm::vec2(0.004f, 0.005f), r); }, c,
-            solid(glm::vec4(0.0f, 0.0f, 0.0f, 0.25f)));
-        draw_wrapped(
-            img, [r](glm::vec2 p) { return ellipse(p, r); }, c,
-            [c, r, col](glm::vec2 p) {
-                const glm::vec2 q = (p - c) / r;
-                const float k2 = 1.0f + 0.25f * (-q.x - q.y);
-                return glm::vec4(glm::clamp(col * k2, 0.0f, 1.0f), 1.0f);
-            });
+        draw(img, ellipse(c + glm::vec2(0.004f, 0.005f), r),
+             solid(glm::vec4(0.0f, 0.0f, 0.0f, 0.25f)));
+        draw(img, ellipse(c, r), [c, r, col](glm::vec2 p) {
+            const glm::vec2 q = (p - c) / r;
+            const float k2 = 1.0f + 0.25f * (-q.x - q.y);
+            return glm::vec4(glm::clamp(col * k2, 0.0f, 1.0f), 1.0f);
+        });
     }
 }
 
 Image grass() {
     return paint_pixels([](glm::vec2 uv, int x, int y) {
-        const float n = tile_fbm(uv, 4, 4, 1);
-        const float patches = tile_noise(uv, 3, 2);
+        const float n = turn_fbm(uv, 4, 4, 1);
+        const float patches = turn_fbm(uv, 3, 1, 2);
         glm::vec3 c = glm::mix(glm::vec3(0.25f, 0.45f, 0.16f), glm::vec3(0.38f, 0.6f, 0.22f), n);
         c = glm::mix(c, glm::vec3(0.45f, 0.58f, 0.22f), 0.25f * patches);
         const float h = hash01(x, y, 3);
@@ -74,7 +76,7 @@ Image grass() {
 
 Image path() {
     Image img = paint_pixels([](glm::vec2 uv, int x, int y) {
-        const float n = tile_fbm(uv, 4, 4, 21);
+        const float n = turn_fbm(uv, 4, 4, 21);
         glm::vec3 c = glm::mix(glm::vec3(0.5f, 0.38f, 0.25f), glm::vec3(0.66f, 0.53f, 0.37f), n);
         const float h = hash01(x, y, 22);
         if (h > 0.9f)
@@ -89,8 +91,8 @@ Image path() {
 
 Image desert() {
     return paint_pixels([](glm::vec2 uv, int x, int y) {
-        const float n = tile_fbm(uv, 3, 4, 31);
-        const float fine = tile_noise(uv, 16, 32);
+        const float n = turn_fbm(uv, 3, 4, 31);
+        const float fine = turn_fbm(uv, 16, 1, 32);
         glm::vec3 c = glm::mix(glm::vec3(0.82f, 0.66f, 0.42f), glm::vec3(0.92f, 0.78f, 0.52f), n);
         c *= 0.95f + 0.08f * fine;
         const float h = hash01(x, y, 33);
@@ -101,7 +103,7 @@ Image desert() {
 
 Image beach() {
     Image img = paint_pixels([](glm::vec2 uv, int x, int y) {
-        const float n = tile_fbm(uv, 4, 3, 41);
+        const float n = turn_fbm(uv, 4, 3, 41);
         glm::vec3 c = glm::mix(glm::vec3(0.86f, 0.8f, 0.62f), glm::vec3(0.95f, 0.9f, 0.74f), n);
         const float h = hash01(x, y, 42);
         if (h > 0.94f)

@@ -93,10 +93,19 @@ TEST(Icons, HaveTransparentBackgroundAndBoldSilhouette) {
     }
 }
 
+// The image turned by a quarter turn.
+Image quarter_turn(const Image& img) {
+    Image out(img.height, img.width);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            out.at(img.height - 1 - y, x) = img.at(x, y);
+    return out;
+}
+
 TEST(ContactSheet, TexturesAndIcons) {
     // Terrain tiled 2 x 2 (seams show), icons at full size and at the HUD's 26 px, on slot colour.
     const glm::vec4 slot(0.08f, 0.08f, 0.1f, 1.0f), button(0.25f, 0.28f, 0.30f, 1.0f);
-    Image sheet(6 * 264 + 8, 264 + 2 * 100 + 16, glm::vec4(0.15f, 0.15f, 0.18f, 1.0f));
+    Image sheet(6 * 264 + 8, 424 + 256 + 8, glm::vec4(0.15f, 0.15f, 0.18f, 1.0f));
     int x = 8;
     for (const std::string& name : terrain_texture_names()) {
         const auto img = load_png(asset_path("textures/" + name + ".png"));
@@ -111,6 +120,21 @@ TEST(ContactSheet, TexturesAndIcons) {
         paths.push_back("textures/gui/" + g + ".png");
     for (const std::string& i : item_icon_names())
         paths.push_back("textures/items/" + i + ".png");
+    // Terrain as the island lays it: each tile turned by (x XOR 3z) AND 3 quarter turns.
+    x = 8;
+    for (const std::string name : {"grass", "path", "desert", "beach"}) {
+        const auto img = load_png(asset_path("textures/" + name + ".png"));
+        ASSERT_TRUE(img.has_value());
+        for (int tz = 0; tz < 4; ++tz)
+            for (int tx = 0; tx < 4; ++tx) {
+                const int turns = (tx ^ (3 * tz)) & 3;
+                Image tile = *img;
+                for (int k = 0; k < turns; ++k)
+                    tile = quarter_turn(tile);
+                paste(sheet, downsample(tile, 2), x + tx * 64, 424 + tz * 64);
+            }
+        x += 264;
+    }
     x = 8;
     for (const std::string& rel : paths) {
         const auto img = load_png(asset_path(rel));
