@@ -2,7 +2,13 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const validator = require('gltf-validator');
+let validator;
+try {
+  validator = require('gltf-validator');
+} catch (e) {
+  console.error('gltf-validator is not installed: run scripts/install-deps.sh (npm ci in tools/gltf-validate)');
+  process.exit(2);
+}
 
 async function validateOne(file) {
   const bytes = new Uint8Array(fs.readFileSync(file));
