@@ -61,10 +61,13 @@ ModelDesc build_tree() {
     const int leaves = add_material(m, "leaves", {0.26f, 0.52f, 0.2f}, 0.9f);
     const int leaves_light = add_material(m, "leaves_light", {0.4f, 0.64f, 0.24f}, 0.9f);
 
-    // Trunk mesh: trunk, root flare and two branches (one material, several shapes).
+    const int bark_dark = add_material(m, "bark_dark", {0.3f, 0.2f, 0.12f}, 1.0f);
+
+    // Trunk mesh: the trunk, then a darker root flare and two branches (two primitives).
     MeshBuilder trunk;
     trunk.material(bark);
     trunk.cylinder({0, -0.1f, 0}, {0, 2.2f, 0}, 0.2f, 0.12f, 9);
+    trunk.material(bark_dark);
     trunk.cone({0, -0.05f, 0}, {0, 0.6f, 0}, 0.32f, 9);
     trunk.limb({0, 1.5f, 0}, {0.55f, 2.3f, 0.1f}, 0.08f, 0.05f, 6);
     trunk.limb({0, 1.7f, 0}, {-0.45f, 2.45f, -0.15f}, 0.07f, 0.045f, 6);

@@ -8,7 +8,7 @@
 
 namespace assetgen {
 
-// A round-crowned tree about 3.6 units tall: bark trunk and branches, two leaf materials.
+// A round-crowned tree about 3.6 units tall: two barks and two leaf materials.
 ModelDesc build_tree();
 
 // A mossy boulder with two smaller stones beside it: stone, dark stone and moss.

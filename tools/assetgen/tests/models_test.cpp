@@ -199,6 +199,24 @@ TEST(PropModels, HaveNodeHierarchyPrimitivesAndMaterials) {
     }
 }
 
+TEST(AllModels, TrianglesFaceTheWayTheirNormalsPoint) {
+    // The renderer culls back faces: a triangle wound against its normals would vanish.
+    for (const std::string name :
+         {"player", "skeleton", "goblin", "orc", "ghoul", "vendor", "tree", "rock"}) {
+        SCOPED_TRACE(name);
+        const tinygltf::Model m = load(name);
+        int checked = 0, wrong = 0;
+        for (const Triangle& t : pose_scene(m, -1, 0.0f)) {
+            const glm::vec3 face = glm::cross(t.p[1] - t.p[0], t.p[2] - t.p[0]);
+            if (glm::length(face) < 1e-9f) continue;
+            ++checked;
+            if (glm::dot(face, t.n[0] + t.n[1] + t.n[2]) <= 0.0f) ++wrong;
+        }
+        EXPECT_GT(checked, 100);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // ---- pictures -----------------------------------------------------------------------------
 
 Image framed(const tinygltf::Model& m, int anim, float t, float yaw, int size) {
