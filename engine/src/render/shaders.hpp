@@ -194,7 +194,7 @@ out vec4 o_color;
 
 // ACES filmic curve (Narkowicz fit).
 vec3 filmic(vec3 x) {
-    x *= 0.8;
+    x *= 0.6;
     return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
 
