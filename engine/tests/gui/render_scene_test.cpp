@@ -392,3 +392,80 @@ TEST_F(RenderScene, ChangedMeshIsUploadedAgainAndDrawnWhereItNowIs) {
 
 } // namespace
 } // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(RenderScene, PointLightFadesToNothingAtItsRange) {
+    Assets<Mesh> meshes;
+    Assets<StandardMaterial> materials;
+    Assets<Image> images;
+    RenderFrame frame;
+    frame.window_size = {W, H};
+    frame.ambient.brightness = 0.0f;
+    frame.clear_color = Color::black();
+    StandardMaterial grey;
+    grey.base_color = Color::srgb(0.7f, 0.7f, 0.7f);
+    grey.perceptual_roughness = 1.0f;
+    frame.items.push_back({meshes.add(quad_xz(40.0f, 1.0f)), materials.add(grey)});
+    // The mob catalogue's stage light: 400000 lm, range 60, 8 units up.
+    PointLight light;
+    light.intensity = 400000.0f;
+    light.range = 12.0f; // short, so that its end is in view
+    frame.point_lights.push_back({light, {0, 8, 0}});
+    Transform eye = Transform::from_xyz(0, 40, 0.001f);
+    eye.look_at({0, 0, 0});
+    frame.cameras.push_back({Camera{}, Projection{}, {eye.matrix()}});
+    auto screen = [&](glm::vec3 p) {
+        return *world_to_viewport(Projection{}, frame.cameras[0].global, {W, H}, p);
+    };
+    renderer->sync(meshes, images);
+    renderer->render(frame, materials, images);
+    auto px = window.read();
+    window.swap();
+    Rgb below = mean(px, screen({0, 0, 0}));
+    Rgb side = mean(px, screen({6, 0, 0}));
+    Rgb beyond = mean(px, screen({12, 0, 0}));
+    EXPECT_GT(below.r, 0.08f);
+    EXPECT_GT(below.r, side.r);
+    EXPECT_GT(side.r, 0.02f);
+    EXPECT_LT(beyond.r, 0.01f); // 8 up and 12 across: past the range
+}
+
+TEST_F(RenderScene, RenderTargetKeepsItsPictureUntilResized) {
+    Assets<Mesh> meshes;
+    Assets<StandardMaterial> materials;
+    Assets<Image> images;
+    RenderFrame frame;
+    frame.window_size = {W, H};
+    auto target = images.add(Image::render_target_square(64));
+    Camera cam;
+    cam.target = RenderTarget::to_image(target);
+    cam.clear_color = Color::srgb(1.0f, 0.0f, 0.0f);
+    frame.cameras.push_back({cam, Projection{}, {}});
+    renderer->sync(meshes, images);
+    renderer->render(frame, materials, images);
+    auto red = renderer->gpu_images().read_back(target);
+    ASSERT_TRUE(red);
+    EXPECT_EQ(red->data[2], 255); // R of BGRA
+    EXPECT_EQ(red->data[0], 0);
+
+    // Touching the image (a UI node reading it for writing, say) does not wipe the picture.
+    images.get_mut(target);
+    renderer->sync(meshes, images);
+    EXPECT_EQ(renderer->gpu_images().read_back(target)->data[2], 255);
+
+    // A new size makes a new, transparent target; an inactive camera leaves it so.
+    *images.get_mut(target) = Image::render_target_square(32);
+    frame.cameras[0].camera.is_active = false;
+    renderer->sync(meshes, images);
+    renderer->render(frame, materials, images);
+    auto fresh = renderer->gpu_images().read_back(target);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->width, 32u);
+    EXPECT_EQ(fresh->data[3], 0);
+    EXPECT_EQ(renderer->stats().passes, 0u);
+}
+
+} // namespace
+} // namespace engine
