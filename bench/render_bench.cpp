@@ -92,7 +92,7 @@ void BM_PrepareFrame(benchmark::State& state) {
         SunView{{.illuminance = 12000, .shadows_enabled = true}, {0.351f, -0.783f, -0.513f}};
     Transform eye = Transform::from_xyz(169.9f, 20.0f, 253.9f);
     eye.look_at({160, 0.6f, 244});
-    frame.cameras.push_back({Camera{}, Projection{}, {eye.matrix()}});
+    frame.cameras.push_back({Camera{}, {eye.matrix()}});
 
     constexpr int models = 100, joints = 20;
     std::vector<glm::mat4> joint_globals(joints), ibp(joints, glm::mat4(1.0f));

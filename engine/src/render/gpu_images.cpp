@@ -153,6 +153,13 @@ std::uint32_t GpuImages::texture(Handle<Image> handle) const {
     return it == entries_.end() ? 0 : it->second.texture;
 }
 
+bool GpuImages::is_srgb(Handle<Image> handle) const {
+    auto it = entries_.find(handle);
+    if (it == entries_.end()) return false;
+    return it->second.format == ImageFormat::Rgba8Srgb ||
+           it->second.format == ImageFormat::Bgra8Srgb;
+}
+
 std::uint32_t GpuImages::framebuffer(Handle<Image> handle) const {
     auto it = entries_.find(handle);
     return it == entries_.end() ? 0 : it->second.framebuffer;

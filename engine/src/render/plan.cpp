@@ -84,7 +84,7 @@ void plan_frame(const RenderFrame& frame, const Assets<StandardMaterial>& materi
         pass.camera = ci;
         pass.size = size;
         pass.view = camera_view_matrix(cv.global);
-        pass.projection = cv.projection.matrix(float(size.x) / float(size.y));
+        pass.projection = cv.camera.projection.matrix(float(size.x) / float(size.y));
         pass.view_projection = pass.projection * pass.view;
         pass.position = cv.global.translation();
         pass.exposure = exposure_from_ev100(cv.camera.exposure_ev100);

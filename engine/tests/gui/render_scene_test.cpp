@@ -263,14 +263,14 @@ TEST_F(RenderScene, DrawsTheTestScene) {
 
     Transform eye = Transform::from_xyz(6.0f, 7.0f, 8.0f);
     eye.look_at({0.0f, 0.5f, 0.0f});
-    frame.cameras.push_back({Camera{}, Projection{}, {eye.matrix()}});
+    frame.cameras.push_back({Camera{}, {eye.matrix()}});
     Transform img_eye = Transform::from_xyz(-4.0f, 1.5f, -5.0f);
     img_eye.look_at({0.0f, 0.8f, 0.0f});
     Camera img_cam;
     img_cam.order = -1;
     img_cam.target = RenderTarget::to_image(target);
     img_cam.clear_color = Color::srgb(0.15f, 0.15f, 0.18f);
-    frame.cameras.push_back({img_cam, Projection{}, {eye.matrix()}});
+    frame.cameras.push_back({img_cam, {eye.matrix()}});
     frame.cameras.back().global = {img_eye.matrix()};
 
     auto draw = [&](float bend) {
@@ -291,7 +291,7 @@ TEST_F(RenderScene, DrawsTheTestScene) {
 
     const CameraView& cam = frame.cameras[0];
     auto screen = [&](glm::vec3 p) {
-        auto v = world_to_viewport(cam.projection, cam.global, {W, H}, p);
+        auto v = world_to_viewport(cam.camera, cam.global, {W, H}, p);
         EXPECT_TRUE(v) << p.x << "," << p.y << "," << p.z;
         return v.value_or(glm::vec2(0));
     };
@@ -360,7 +360,7 @@ TEST_F(RenderScene, ChangedMeshIsUploadedAgainAndDrawnWhereItNowIs) {
     frame.items.push_back({mesh, materials.add(white)});
     Transform eye = Transform::from_xyz(0, 10, 0.001f);
     eye.look_at({0, 0, 0});
-    frame.cameras.push_back({Camera{}, Projection{}, {eye.matrix()}});
+    frame.cameras.push_back({Camera{}, {eye.matrix()}});
     frame.clear_color = Color::black();
     auto screen = [&](glm::vec3 p) {
         return *world_to_viewport(Projection{}, frame.cameras[0].global, {W, H}, p);
@@ -415,7 +415,7 @@ TEST_F(RenderScene, PointLightFadesToNothingAtItsRange) {
     frame.point_lights.push_back({light, {0, 8, 0}});
     Transform eye = Transform::from_xyz(0, 40, 0.001f);
     eye.look_at({0, 0, 0});
-    frame.cameras.push_back({Camera{}, Projection{}, {eye.matrix()}});
+    frame.cameras.push_back({Camera{}, {eye.matrix()}});
     auto screen = [&](glm::vec3 p) {
         return *world_to_viewport(Projection{}, frame.cameras[0].global, {W, H}, p);
     };
@@ -442,7 +442,7 @@ TEST_F(RenderScene, RenderTargetKeepsItsPictureUntilResized) {
     Camera cam;
     cam.target = RenderTarget::to_image(target);
     cam.clear_color = Color::srgb(1.0f, 0.0f, 0.0f);
-    frame.cameras.push_back({cam, Projection{}, {}});
+    frame.cameras.push_back({cam, {}});
     renderer->sync(meshes, images);
     renderer->render(frame, materials, images);
     auto red = renderer->gpu_images().read_back(target);

@@ -31,7 +31,7 @@ struct Fixture {
         blend = materials.add(b);
         frame.window_size = {800, 600};
         Transform cam = Transform::from_xyz(0, 0, 10);
-        frame.cameras.push_back({Camera{}, Projection{}, {cam.matrix()}});
+        frame.cameras.push_back({Camera{}, {cam.matrix()}});
     }
     void add(Handle<StandardMaterial> mat, glm::vec3 at, bool casts = true) {
         DrawItem item;

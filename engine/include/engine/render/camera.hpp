@@ -41,6 +41,7 @@ struct RenderTarget {
 };
 
 struct Camera {
+    Projection projection;
     bool is_active = true;
     int order = 0; // lower orders draw first
     RenderTarget target;
@@ -67,11 +68,24 @@ glm::mat4 camera_view_matrix(const GlobalTransform& camera_global);
 std::optional<glm::vec2> world_to_viewport(const Projection& projection,
                                            const GlobalTransform& camera_global,
                                            glm::vec2 viewport_size_logical, glm::vec3 world_point);
+inline std::optional<glm::vec2> world_to_viewport(const Camera& camera,
+                                                  const GlobalTransform& camera_global,
+                                                  glm::vec2 viewport_size_logical,
+                                                  glm::vec3 world_point) {
+    return world_to_viewport(camera.projection, camera_global, viewport_size_logical, world_point);
+}
 
 // The ray through a viewport point (logical pixels, top-left origin), starting on the near
 // plane. Fails for an empty viewport or a degenerate camera matrix.
 std::optional<Ray3d> viewport_to_world(const Projection& projection,
                                        const GlobalTransform& camera_global,
                                        glm::vec2 viewport_size_logical, glm::vec2 viewport_point);
+inline std::optional<Ray3d> viewport_to_world(const Camera& camera,
+                                              const GlobalTransform& camera_global,
+                                              glm::vec2 viewport_size_logical,
+                                              glm::vec2 viewport_point) {
+    return viewport_to_world(camera.projection, camera_global, viewport_size_logical,
+                             viewport_point);
+}
 
 } // namespace engine

@@ -27,7 +27,6 @@ struct DrawItem {
 
 struct CameraView {
     Camera camera;
-    Projection projection;
     GlobalTransform global;
 };
 

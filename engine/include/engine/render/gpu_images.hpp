@@ -25,6 +25,8 @@ public:
     void sync(Assets<Image>& images);
     // GL texture name of an image, 0 when it has none (yet).
     std::uint32_t texture(Handle<Image> handle) const;
+    // Whether the image's texture decodes sRGB when sampled (its samples are linear light).
+    bool is_srgb(Handle<Image> handle) const;
     // GL framebuffer of a render-target image, 0 when it is none.
     std::uint32_t framebuffer(Handle<Image> handle) const;
     // Pixels of an image's texture as stored on the GPU (rows top to bottom, the image's format).
