@@ -1,5 +1,6 @@
 #include "engine/render/gpu_images.hpp"
 
+#include <SDL.h>
 #include <cstdio>
 #include <epoxy/gl.h>
 
@@ -60,6 +61,8 @@ void apply_sampler(const ImageSampler& s, bool mipmapped) {
 } // namespace
 
 GpuImages::~GpuImages() {
+    // Without a context (torn down first at exit) there is nothing left to free.
+    if (!SDL_GL_GetCurrentContext()) return;
     for (auto& [h, e] : entries_)
         destroy(e);
 }

@@ -1,6 +1,7 @@
 #include "engine/render/renderer.hpp"
 
 #include "render/shaders.hpp"
+#include <SDL.h>
 #include <algorithm>
 #include <cstdio>
 #include <epoxy/gl.h>
@@ -135,6 +136,8 @@ struct Renderer::Gl : MeshUploader {
     std::map<std::pair<std::uint32_t, std::uint32_t>, HdrTarget> hdr;
 
     ~Gl() override {
+        // Without a context (torn down first at exit) there is nothing left to free.
+        if (!SDL_GL_GetCurrentContext()) return;
         for (auto& [h, m] : meshes)
             free_mesh(m);
         for (auto& [s, t] : hdr)
