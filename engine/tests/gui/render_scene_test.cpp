@@ -2,6 +2,8 @@
 // in the build folder and checks chosen pixels: a textured ground, a box and its shadow, an
 // alpha-blended plane, an unlit double-sided arc, a skinned bar bent between two times and a
 // render-to-image camera whose picture is shown on a quad.
+#include "engine/platform/window_plugin.hpp"
+#include "engine/platform/windowed_app.hpp"
 #include "engine/render/components.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/renderer.hpp"
@@ -472,7 +474,6 @@ TEST_F(RenderScene, RenderTargetKeepsItsPictureUntilResized) {
 } // namespace
 } // namespace engine
 
-
 namespace engine {
 namespace {
 
@@ -507,6 +508,39 @@ TEST_F(RenderScene, WorldDrawnThroughThePlugin) {
     Rgb corner = at(px, {5, 5});
     EXPECT_LT(corner.r + corner.g + corner.b, 0.02f);
     w.remove_resource<RenderContext>(); // free GL objects while the context lives
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(RenderPluginWindow, HookDrawsIntoThePrimaryWindow) {
+    App app;
+    Window win;
+    win.resolution.physical_width = 320;
+    win.resolution.physical_height = 240;
+    app.add_plugins(WindowPlugin{win}, RenderPlugin{});
+    World& w = app.world();
+    auto cube = w.resource_mut<Assets<Mesh>>().add(box({-1, -1, -1}, {1, 1, 1}));
+    StandardMaterial green;
+    green.base_color = Color::srgb(0.0f, 1.0f, 0.0f);
+    green.unlit = true;
+    w.spawn(Mesh3d{cube}, MeshMaterial3d{w.resource_mut<Assets<StandardMaterial>>().add(green)},
+            Transform{});
+    Transform eye = Transform::from_xyz(0, 0, 6);
+    w.spawn(Camera3d{}, Camera{}, eye);
+    auto opened = WindowedApp::open(app);
+    if (!opened.app) GTEST_SKIP() << opened.error;
+    Screenshot shot = opened.app->capture();
+    ASSERT_EQ(shot.width, 320u);
+    EXPECT_GT(shot.pixel(160, 120).g, 150);
+    EXPECT_LT(shot.pixel(160, 120).r, 60);
+    // The default clear colour around it: a dark grey.
+    glm::u8vec4 bg = shot.pixel(5, 5);
+    EXPECT_NEAR(bg.r, 43, 3);
+    EXPECT_NEAR(bg.b, 46, 3);
 }
 
 } // namespace
