@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 
 void log_failure(const std::string& path, const std::string& why) {
-    std::fprintf(stderr, "[engine] asset %s: %s\n", path.c_str(), why.c_str());
+    std::fprintf(stderr, "engine: asset %s: %s\n", path.c_str(), why.c_str());
 }
 
 LoadResult<std::vector<std::uint8_t>> read_file(const std::filesystem::path& file) {
@@ -91,12 +91,35 @@ AssetServer::AssetServer(std::filesystem::path root, const AssetStores& stores)
 }
 
 AssetServer::~AssetServer() {
+    shutdown();
+}
+
+AssetServer& AssetServer::operator=(AssetServer&& other) noexcept {
+    if (this == &other) return *this;
+    shutdown();
+    root_ = std::move(other.root_);
+    image_ids_ = std::move(other.image_ids_);
+    gltf_ids_ = std::move(other.gltf_ids_);
+    scene_ids_ = std::move(other.scene_ids_);
+    clip_ids_ = std::move(other.clip_ids_);
+    images_ = std::move(other.images_);
+    gltfs_ = std::move(other.gltfs_);
+    states_ = std::move(other.states_);
+    pending_ = std::exchange(other.pending_, 0);
+    queue_ = std::move(other.queue_);
+    worker_ = std::move(other.worker_);
+    return *this;
+}
+
+void AssetServer::shutdown() {
+    if (!queue_) return; // moved from
     {
         std::lock_guard lock(queue_->mutex);
         queue_->stop = true;
     }
     queue_->wake.notify_all();
-    worker_.join();
+    if (worker_.joinable()) worker_.join();
+    queue_.reset();
 }
 
 bool AssetServer::path_allowed(const std::string& path) const {

@@ -115,7 +115,7 @@ TEST_F(AssetServerTest, MissingAndBrokenFilesLogOneLineAndLeaveHandlesEmpty) {
     pump(server);
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
-    EXPECT_NE(log.find("[engine] asset textures/none.png"), std::string::npos) << log;
+    EXPECT_NE(log.find("engine: asset textures/none.png"), std::string::npos) << log;
     EXPECT_NE(log.find("models/broken.glb"), std::string::npos) << log;
     EXPECT_EQ(server.load_state(missing), LoadState::Failed);
     EXPECT_EQ(server.load_state(broken), LoadState::Failed);
@@ -151,6 +151,17 @@ TEST_F(AssetServerTest, UnknownLabelsGiveEmptyHandles) {
     EXPECT_NE(bad, none);
     EXPECT_EQ(stores.clips.get(bad), nullptr);
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+}
+
+TEST_F(AssetServerTest, MovedServerKeepsItsLoadsGoing) {
+    AssetServer first(root, stores.view());
+    auto img = first.load_image("textures/a.png");
+    AssetServer moved(std::move(first));
+    pump(moved);
+    EXPECT_TRUE(moved.is_loaded(img));
+    AssetServer other(root, stores.view());
+    other = std::move(moved);
+    EXPECT_EQ(other.load_image("textures/a.png"), img);
 }
 
 TEST(SplitLabel, SeparatesPathAndLabel) {

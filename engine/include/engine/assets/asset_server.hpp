@@ -32,6 +32,9 @@ public:
     ~AssetServer();
     AssetServer(const AssetServer&) = delete;
     AssetServer& operator=(const AssetServer&) = delete;
+    // Movable so that it can live as a world resource; the worker moves along.
+    AssetServer(AssetServer&&) noexcept = default;
+    AssetServer& operator=(AssetServer&& other) noexcept;
 
     const std::filesystem::path& root() const { return root_; }
 
@@ -87,6 +90,7 @@ private:
     static std::uint64_t key(Handle<T> h);
     GltfEntry& gltf_entry(const std::string& path);
     bool path_allowed(const std::string& path) const;
+    void shutdown();
     void set_state(Kind kind, std::uint32_t id, LoadState state) {
         states_[(std::uint64_t(kind) << 32) | id] = state;
     }
