@@ -1,8 +1,10 @@
 // Per-frame cost of animating 100 skinned models of 21 nodes (a 20-joint chain under a root):
 // advancing the players, sampling every channel into the node transforms, propagating the node
 // matrices and computing the joint matrices for the GPU.
+#include "engine/anim/animation_plugin.hpp"
 #include "engine/anim/player.hpp"
 #include "engine/anim/skinning.hpp"
+#include "engine/scene/name.hpp"
 #include "engine/scene/scene.hpp"
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -107,6 +109,45 @@ void BM_Animate100SkinnedModels(benchmark::State& state) {
     state.counters["joints"] = joint_count;
 }
 BENCHMARK(BM_Animate100SkinnedModels)->Unit(benchmark::kMicrosecond);
+
+// The same 100 models as entity trees in a world, posed by the animation system through name
+// paths (resolved once, then cached), one App frame per iteration.
+void BM_AnimatePlayersSystem(benchmark::State& state) {
+    App app;
+    app.add_plugin(AnimationPlugin{});
+    app.set_time_step(1.0 / 60.0);
+    World& world = app.world();
+    Scene scene = chain_scene();
+    AnimationClip clip = wave_clip();
+    for (auto& ch : clip.channels) // name paths from the root, as the loader writes them
+        for (std::uint32_t n = 0; n <= ch.target_node; ++n)
+            ch.target_path.push_back(scene.nodes[n].name);
+    AnimationGraph graph;
+    auto walk =
+        graph.add_clip(world.resource_mut<Assets<AnimationClip>>().add(clip), 1.0f, graph.root());
+    auto graph_handle = world.resource_mut<Assets<AnimationGraph>>().add(graph);
+    for (int i = 0; i < model_count; ++i) {
+        Entity parent = Entity::null();
+        for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
+            Entity e = world.spawn(Name{scene.nodes[n].name}, scene.nodes[n].transform);
+            if (n == 0) {
+                AnimationPlayer player;
+                player.start(walk).repeat().seek_to(0.01f * float(i));
+                world.insert(e, std::move(player));
+                world.insert(e, AnimationGraphHandle{graph_handle});
+            } else {
+                world.set_parent(e, parent);
+            }
+            parent = e;
+        }
+    }
+    app.update();
+    for (auto _ : state)
+        app.update();
+    state.counters["models"] = model_count;
+    state.counters["joints"] = joint_count;
+}
+BENCHMARK(BM_AnimatePlayersSystem)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
