@@ -105,6 +105,22 @@ TEST_F(AssetServerTest, GltfLoadFillsEveryStoreAndLabelledHandles) {
     EXPECT_TRUE(server.is_loaded(server.load<AnimationClip>("models/arm.glb#Animation1")));
 }
 
+TEST_F(AssetServerTest, JsonGltfReadsItsBufferBesideIt) {
+    std::filesystem::create_directories(root / "models/sub");
+    fixture::GltfBuilder b;
+    b.model = fixture::two_bone_model();
+    b.model.buffers[0].uri = "arm.bin";
+    tinygltf::TinyGLTF writer;
+    ASSERT_TRUE(writer.WriteGltfSceneToFile(&b.model, (root / "models/sub/arm.gltf").string(), true,
+                                            false, true, false));
+    ASSERT_TRUE(std::filesystem::exists(root / "models/sub/arm.bin"));
+    AssetServer server(root, stores.view());
+    auto clip = server.load<AnimationClip>("models/sub/arm.gltf#Animation1");
+    pump(server);
+    ASSERT_TRUE(server.is_loaded(clip));
+    EXPECT_EQ(stores.clips.get(clip)->name, "Lift");
+}
+
 TEST_F(AssetServerTest, MissingAndBrokenFilesLogOneLineAndLeaveHandlesEmpty) {
     AssetServer server(root, stores.view());
     auto missing = server.load_image("textures/none.png");
