@@ -3,7 +3,7 @@
 // matrices and computing the joint matrices for the GPU.
 #include "engine/anim/animation_plugin.hpp"
 #include "engine/anim/player.hpp"
-#include "engine/anim/skinning.hpp"
+#include "engine/render/skinning.hpp"
 #include "engine/scene/name.hpp"
 #include "engine/scene/scene.hpp"
 #include <benchmark/benchmark.h>
@@ -84,10 +84,10 @@ void BM_Animate100SkinnedModels(benchmark::State& state) {
         models[std::size_t(i)].place = glm::translate(glm::mat4(1.0f), glm::vec3(float(i), 0, 0));
     }
     std::vector<glm::mat4> joint_globals(joint_count), joints;
+    joints.reserve(std::size_t(model_count) * joint_count);
     const SceneSkin& skin = scene.skins[0];
     for (auto _ : state) {
         joints.clear();
-        std::vector<glm::mat4> model_joints;
         for (auto& m : models) {
             advance_player(m.player, graph, clips, 1.0f / 60.0f);
             m.locals.resize(scene.nodes.size());
@@ -99,9 +99,7 @@ void BM_Animate100SkinnedModels(benchmark::State& state) {
             scene_global_matrices(scene, m.locals, m.place, m.globals);
             for (std::size_t j = 0; j < skin.joints.size(); ++j)
                 joint_globals[j] = m.globals[skin.joints[j]];
-            compute_joint_matrices(m.globals[0], joint_globals, skin.inverse_bind_matrices,
-                                   model_joints);
-            joints.insert(joints.end(), model_joints.begin(), model_joints.end());
+            append_joint_matrices(m.globals[0], joint_globals, skin.inverse_bind_matrices, joints);
         }
         benchmark::DoNotOptimize(joints.data());
     }

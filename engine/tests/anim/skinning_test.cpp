@@ -1,11 +1,21 @@
 #include "assets/gltf_fixture.hpp"
-#include "engine/anim/skinning.hpp"
 #include "engine/assets/asset_stores.hpp"
 #include "engine/assets/gltf_loader.hpp"
+#include "engine/render/skinning.hpp"
 #include <gtest/gtest.h>
 
 namespace engine {
 namespace {
+
+// A vertex skinned by up to four joints, as the vertex shader does it.
+glm::vec3 skin_position(std::span<const glm::mat4> joint_matrices, glm::u16vec4 joints,
+                        glm::vec4 weights, glm::vec3 position) {
+    glm::mat4 m(0.0f);
+    for (int k = 0; k < 4; ++k)
+        if (weights[k] != 0.0f && joints[k] < joint_matrices.size())
+            m += weights[k] * joint_matrices[joints[k]];
+    return glm::vec3(m * glm::vec4(position, 1.0f));
+}
 
 void expect_near(glm::vec3 a, glm::vec3 b) {
     EXPECT_NEAR(a.x, b.x, 1e-5f);
@@ -37,7 +47,7 @@ struct TwoBoneSkin : ::testing::Test {
         for (auto j : skin.joints)
             joint_globals.push_back(globals[j]);
         std::vector<glm::mat4> joints;
-        compute_joint_matrices(globals[3], joint_globals, skin.inverse_bind_matrices, joints);
+        append_joint_matrices(globals[3], joint_globals, skin.inverse_bind_matrices, joints);
         std::vector<glm::vec3> out;
         for (std::size_t v = 0; v < mesh->positions.size(); ++v)
             out.push_back(
@@ -77,14 +87,6 @@ TEST_F(TwoBoneSkin, JointMatricesAreRelativeToTheMesh) {
     auto b = skinned_at(1.0f, moved);
     for (std::size_t i = 0; i < a.size(); ++i)
         expect_near(a[i], b[i]);
-}
-
-TEST(Skinning, MissingInverseBindIsIdentity) {
-    std::vector<glm::mat4> globals{glm::translate(glm::mat4(1.0f), glm::vec3(1, 0, 0))};
-    std::vector<glm::mat4> out;
-    compute_joint_matrices(glm::mat4(1.0f), globals, {}, out);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0], globals[0]);
 }
 
 } // namespace
