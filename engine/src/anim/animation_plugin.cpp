@@ -1,6 +1,7 @@
 #include "engine/anim/animation_plugin.hpp"
 #include "engine/anim/player.hpp"
 #include "engine/app/time.hpp"
+#include "engine/render/transform_system.hpp"
 #include "engine/scene/name.hpp"
 #include <unordered_map>
 
@@ -93,7 +94,7 @@ void AnimationPlugin::build(App& app) const {
     app.add_systems(Last, animate_players)
         .label("animate_players")
         .after("spawn_scene_roots")
-        .before("propagate_transforms");
+        .before(propagate_transforms_system);
 }
 
 } // namespace engine

@@ -4,7 +4,7 @@
 // sampled into the `Transform`s of their targets. Targets are found by name path from the
 // player's entity (its own `Name` first, then one child per name) and remembered per player and
 // clip. Nodes no clip touches keep their transforms. Runs in Last, after scene spawning and
-// before transform propagation.
+// before transform propagation (the renderer's `propagate_transforms_system`).
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
 
