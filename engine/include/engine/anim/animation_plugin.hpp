@@ -5,6 +5,12 @@
 // player's entity (its own `Name` first, then one child per name) and remembered per player and
 // clip. Nodes no clip touches keep their transforms. Runs in Last, after scene spawning and
 // before transform propagation (the renderer's `propagate_transforms_system`).
+//
+//   AnimationGraph graph;
+//   auto walk = graph.add_clip(server.load<AnimationClip>("models/orc.glb#Animation2"), 1.0f,
+//   graph.root()); commands.insert(player_entity,
+//   AnimationGraphHandle{graphs.add(std::move(graph))});
+//   world.get_mut<AnimationPlayer>(player_entity)->start(walk).repeat();
 #include "engine/app/app.hpp"
 #include "engine/ecs/world.hpp"
 

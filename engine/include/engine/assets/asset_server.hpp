@@ -7,7 +7,12 @@
 // the same handle. Paths may carry a glTF label: "models/x.glb#Scene0", "models/x.glb#Animation3".
 // A missing or broken file logs one line on stderr and leaves its handles without an asset;
 // nothing else is affected. Paths that are absolute or climb out of the root with ".." are refused.
-// Not thread-safe itself: call it from the main thread only.
+// Not thread-safe itself: call it from the main thread only. Not here: hot reloading, unloading.
+//
+//   auto& server = world.resource_mut<AssetServer>();          // put there by AssetPlugin
+//   Handle<Scene> hero = server.load<Scene>("models/player.glb#Scene0");
+//   Handle<Image> water = server.load_with_settings("textures/water.png", repeat_nearest);
+//   // later frames: world.resource<Assets<Scene>>().get(hero) once loaded
 #include "engine/assets/asset_stores.hpp"
 #include <condition_variable>
 #include <deque>

@@ -6,6 +6,9 @@
 // `GlobalTransform` and `Name`; each mesh primitive a child entity with `Mesh3d`, an optional
 // `MeshMaterial3d` and, for skinned nodes, `SkinnedMesh` bound to the joint entities; each
 // animation root gets an `AnimationPlayer`. The spawner does not load anything itself.
+//
+//   world.spawn(SceneRoot{server.load<Scene>("models/orc.glb#Scene0")}, Transform::from_xyz(4, 0,
+//   2));
 #include "engine/app/app.hpp"
 #include "engine/assets/handle.hpp"
 #include "engine/ecs/world.hpp"
