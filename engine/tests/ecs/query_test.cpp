@@ -1,0 +1,148 @@
+#include "engine/ecs/world.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using engine::Changed;
+using engine::Entity;
+using engine::Opt;
+using engine::SystemState;
+using engine::With;
+using engine::Without;
+using engine::World;
+
+struct Pos {
+    int x = 0;
+    bool operator==(const Pos&) const = default;
+};
+struct Vel {
+    int dx = 0;
+};
+struct Marker {};
+struct Hidden {};
+
+std::vector<Entity> sorted(std::vector<Entity> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST(Query, MarkerAndOptionalTerms) {
+    World w;
+    const Entity a = w.spawn(Pos{1}, Vel{10}, Marker{});
+    const Entity b = w.spawn(Pos{2}, Marker{}, Hidden{});
+    const Entity c = w.spawn(Pos{3}, Vel{30});
+    w.spawn(Vel{40});
+
+    std::vector<Entity> seen;
+    for (auto [e, pos] : w.query<Entity, const Pos>(With<Marker>{}, Without<Hidden>{})) {
+        seen.push_back(e);
+        EXPECT_EQ(pos.x, 1);
+    }
+    EXPECT_EQ(seen, std::vector<Entity>{a});
+
+    seen.clear();
+    int with_vel = 0;
+    w.query<Entity, const Pos, Opt<const Vel>>().each([&](Entity e, const Pos&, const Vel* v) {
+        seen.push_back(e);
+        if (v) with_vel += v->dx;
+    });
+    EXPECT_EQ(sorted(seen), sorted({a, b, c}));
+    EXPECT_EQ(with_vel, 40);
+
+    // A component type no entity ever had: required term or With -> nothing; Without -> all.
+    struct Never {};
+    EXPECT_TRUE(w.query<const Pos>(With<Never>{}).empty());
+    EXPECT_EQ(w.query<const Pos>(Without<Never>{}).count(), 3u);
+    EXPECT_TRUE(w.query<const Never>().empty());
+    EXPECT_EQ(w.query<Entity>(With<Marker>{}).count(), 2u);
+}
+
+TEST(Query, WritesThroughMutAndSingle) {
+    World w;
+    const Entity a = w.spawn(Pos{1}, Vel{5});
+    w.spawn(Vel{7});
+    for (auto [pos, vel] : w.query<Pos, const Vel>())
+        pos->x += vel.dx;
+    EXPECT_EQ(w.get<Pos>(a)->x, 6);
+
+    auto one = w.query<Entity, const Pos>().single();
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(std::get<0>(*one), a);
+    EXPECT_FALSE(w.query<const Vel>().single().has_value());
+    EXPECT_TRUE(w.query<const Pos>().get(a).has_value());
+}
+
+// Runs f as a system with state s, the way App does.
+template <class F>
+void as_system(World& w, SystemState& s, F&& f) {
+    w.begin_system(s);
+    f();
+    w.end_system(true);
+}
+
+TEST(Query, ChangedSeesWritesAndAdditionsSinceLastRunOnly) {
+    World w;
+    SystemState reader, writer;
+    const Entity a = w.spawn(Pos{1});
+    const Entity b = w.spawn(Pos{2});
+
+    auto changed = [&] {
+        std::vector<Entity> out;
+        as_system(w, reader, [&] {
+            for (auto [e] : w.query<Entity>(Changed<Pos>{}))
+                out.push_back(e);
+        });
+        return sorted(out);
+    };
+    EXPECT_EQ(changed(), sorted({a, b})) << "first run sees every component as changed";
+    EXPECT_TRUE(changed().empty());
+
+    // Reading through Mut or get() marks nothing; writing marks only what was written.
+    as_system(w, writer, [&] {
+        for (auto [e, pos] : w.query<Entity, Pos>()) {
+            if (pos.get().x == 2) pos->x = 20;
+        }
+        (void)w.get<Pos>(a);
+    });
+    EXPECT_EQ(changed(), std::vector<Entity>{b});
+
+    // set_if_neq with an equal value does not mark.
+    as_system(w, writer, [&] {
+        for (auto [pos] : w.query<Pos>())
+            pos.set_if_neq(Pos{pos.get().x});
+    });
+    EXPECT_TRUE(changed().empty());
+
+    // Newly added counts as changed; so does get_mut and insert over an existing value.
+    const Entity c = w.spawn(Pos{3});
+    w.get_mut<Pos>(a);
+    EXPECT_EQ(changed(), sorted({a, c}));
+    EXPECT_TRUE(changed().empty());
+}
+
+TEST(Query, ResourceChangeDetection) {
+    World w;
+    SystemState s;
+    w.insert_resource(Pos{1});
+    auto check = [&] {
+        bool r = false;
+        as_system(w, s, [&] { r = w.resource_changed<Pos>(); });
+        return r;
+    };
+    EXPECT_TRUE(check()) << "insertion counts as a change";
+    EXPECT_FALSE(check());
+    (void)w.resource<Pos>();
+    EXPECT_FALSE(check());
+    w.resource_mut<Pos>().x = 5;
+    EXPECT_TRUE(check());
+    EXPECT_FALSE(check());
+    // The system's own write is not a change for itself on its next run.
+    as_system(w, s, [&] { w.resource_mut<Pos>().x = 6; });
+    EXPECT_FALSE(check());
+}
+
+} // namespace
