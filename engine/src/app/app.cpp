@@ -1,0 +1,170 @@
+#include "engine/app/app.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <queue>
+
+namespace engine {
+
+namespace detail {
+
+namespace {
+
+bool matches(const SystemEntry& e, const SystemKey& key) {
+    if (key.fn) return e.fn == key.fn;
+    for (const std::string& l : e.labels) {
+        if (l == key.label) return true;
+    }
+    return false;
+}
+
+std::string system_name(const SystemEntry& e, std::size_t index) {
+    if (!e.labels.empty()) return e.labels.front();
+    return "#" + std::to_string(index);
+}
+
+} // namespace
+
+std::optional<std::string> order_systems(Schedule& s) {
+    const std::size_t n = s.systems.size();
+    std::vector<std::vector<std::size_t>> next(n);
+    std::vector<std::size_t> indegree(n, 0);
+    auto edge = [&](std::size_t from, std::size_t to) {
+        next[from].push_back(to);
+        ++indegree[to];
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const SystemEntry& e = s.systems[i];
+        for (const SystemKey& k : e.after) {
+            for (std::size_t j = 0; j < n; ++j) {
+                if (j != i && matches(s.systems[j], k)) edge(j, i);
+            }
+        }
+        for (const SystemKey& k : e.before) {
+            for (std::size_t j = 0; j < n; ++j) {
+                if (j != i && matches(s.systems[j], k)) edge(i, j);
+            }
+        }
+        for (std::size_t j : e.after_index)
+            edge(j, i);
+    }
+    // Kahn's algorithm, always taking the earliest registered ready system.
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (indegree[i] == 0) ready.push(i);
+    }
+    s.order.clear();
+    while (!ready.empty()) {
+        const std::size_t i = ready.top();
+        ready.pop();
+        s.order.push_back(i);
+        for (std::size_t j : next[i]) {
+            if (--indegree[j] == 0) ready.push(j);
+        }
+    }
+    if (s.order.size() == n) {
+        s.dirty = false;
+        return std::nullopt;
+    }
+    std::string msg = "system ordering cycle among:";
+    for (std::size_t i = 0; i < n; ++i) {
+        if (indegree[i] > 0) msg += " " + system_name(s.systems[i], i);
+    }
+    return msg;
+}
+
+} // namespace detail
+
+App::App() {
+    world_.insert_resource(Time{});
+    add_message<AppExit>();
+}
+
+detail::Schedule& App::schedule(ScheduleId id) {
+    return schedules_[id];
+}
+
+void App::run_schedule(ScheduleId id) {
+    auto it = schedules_.find(id);
+    if (it != schedules_.end()) {
+        detail::Schedule& s = it->second;
+        if (s.dirty) {
+            if (auto err = detail::order_systems(s)) {
+                std::fprintf(stderr, "engine: %s\n", err->c_str());
+                std::abort();
+            }
+        }
+        for (std::size_t index : s.order) {
+            detail::SystemEntry& e = s.systems[index];
+            world_.begin_system(e.state);
+            bool run = true;
+            for (const Condition& c : e.conditions) {
+                if (!c(world_)) {
+                    run = false;
+                    break;
+                }
+            }
+            if (run) {
+                if (e.fn) {
+                    e.fn(world_);
+                } else {
+                    e.object(world_);
+                }
+            }
+            world_.end_system(run);
+        }
+    }
+    world_.apply_commands();
+}
+
+void App::advance_time() {
+    double dt = 0.0;
+    if (time_step_) {
+        dt = *time_step_;
+    } else {
+        const auto now = std::chrono::steady_clock::now();
+        if (last_instant_) dt = std::chrono::duration<double>(now - *last_instant_).count();
+        last_instant_ = now;
+    }
+    world_.resource_mut<Time>().advance(dt);
+}
+
+void App::update() {
+    advance_time();
+    for (auto update_messages : message_updates_)
+        update_messages(world_);
+    if (!started_) {
+        started_ = true;
+        run_schedule(Startup);
+    }
+    for (std::size_t i = 0; i < transitions_.size(); ++i) {
+        Transition& t = transitions_[i];
+        (this->*t.apply)(t);
+    }
+    run_schedule(Update);
+    run_schedule(Last);
+    if (!exit_) {
+        for (const AppExit& e : exit_reader_.read(world_)) {
+            exit_ = e;
+            break;
+        }
+    }
+    ++frames_;
+}
+
+AppExit App::run() {
+    if (runner_) return runner_(*this);
+    while (!exit_)
+        update();
+    return *exit_;
+}
+
+std::optional<std::string> App::check_schedules() {
+    for (auto& [id, s] : schedules_) {
+        if (auto err = detail::order_systems(s)) return err;
+    }
+    return std::nullopt;
+}
+
+} // namespace engine
