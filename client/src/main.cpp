@@ -1,0 +1,8 @@
+// brimlow: the game.
+
+#include "main/startup.hpp"
+
+int main() {
+    client::main();
+    return 0;
+}
