@@ -2,8 +2,11 @@
 // of 100 skinned models, the check and layout of an 81,720-vertex mesh changed this frame (with
 // the copy a driver makes of its data), and planning 100 skinned + 70 static + 1 water draws
 // (culling, sorting, shadow casters) for one camera with a shadowed sun.
+#include "engine/render/components.hpp"
+#include "engine/render/extract.hpp"
 #include "engine/render/plan.hpp"
 #include "engine/render/skinning.hpp"
+#include "engine/render/transform_system.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -141,6 +144,76 @@ void BM_PrepareFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PrepareFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame held in a world: transform propagation over every entity (100 models of 20
+// joint entities each), extraction with skin matrices, the water's re-upload and the plan.
+void BM_PrepareWorldFrame(benchmark::State& state) {
+    World world;
+    Assets<Mesh> meshes;
+    Assets<StandardMaterial> materials;
+    Assets<Image> images;
+    MeshSync sync;
+    CopyingUploader up;
+    Mesh chunk = grid(64, 64, 1.0f);
+    std::vector<Handle<StandardMaterial>> mats;
+    for (int i = 0; i < 6; ++i)
+        mats.push_back(materials.add({}));
+    for (int i = 0; i < 70; ++i)
+        world.spawn(Mesh3d{meshes.add(chunk)}, MeshMaterial3d{mats[std::size_t(i % 6)]},
+                    Transform::from_xyz((i % 5) * 22.0f, 0, (i / 5) * 22.0f));
+    Mesh water_mesh = grid(227, 90, 2.0f);
+    water_mesh.positions.resize(81720);
+    water_mesh.normals.resize(81720);
+    water_mesh.uv0.resize(81720);
+    std::get<Indices32>(water_mesh.indices).resize(20430 * 6);
+    auto water = meshes.add(water_mesh);
+    world.spawn(Mesh3d{water}, Transform{}, NotShadowCaster{}, NotShadowReceiver{});
+    auto model = meshes.add(skinned_model());
+    constexpr int models = 100, joints = 20;
+    std::vector<Entity> all_joints;
+    for (int m = 0; m < models; ++m) {
+        Entity root =
+            world.spawn(Transform::from_xyz(140 + (m % 10) * 4.0f, 0, 224 + (m / 10) * 4.0f));
+        SkinnedMesh skin;
+        Entity parent = root;
+        for (int j = 0; j < joints; ++j) {
+            Entity joint = world.spawn(Transform::from_xyz(0, 0.1f, 0));
+            world.set_parent(joint, parent);
+            parent = joint;
+            skin.joints.push_back(joint);
+            skin.inverse_bindposes.push_back(glm::mat4(1.0f));
+            all_joints.push_back(joint);
+        }
+        Entity mesh_entity =
+            world.spawn(Mesh3d{model}, MeshMaterial3d{mats[0]}, Transform{}, std::move(skin));
+        world.set_parent(mesh_entity, root);
+    }
+    Transform eye = Transform::from_xyz(169.9f, 20.0f, 253.9f);
+    eye.look_at({160, 0.6f, 244});
+    world.spawn(Camera3d{}, Camera{}, eye);
+    Transform sun;
+    sun.look_to({0.351f, -0.783f, -0.513f});
+    world.spawn(DirectionalLight{.illuminance = 12000, .shadows_enabled = true}, sun);
+    sync.sync(meshes, up);
+
+    RenderFrame frame;
+    FramePlan plan;
+    float t = 0.0f;
+    for (auto _ : state) {
+        t += 0.016f;
+        // Animation has moved every joint; the water was rewritten.
+        for (std::size_t i = 0; i < all_joints.size(); ++i)
+            world.get_mut<Transform>(all_joints[i])->rotation =
+                glm::angleAxis(std::sin(t + float(i)), glm::vec3(1, 0, 0));
+        meshes.get_mut(water);
+        propagate_transforms_system(world);
+        sync.sync(meshes, up);
+        extract_frame(world, {1920, 1080}, 1.0f, frame);
+        plan_frame(frame, materials, images, sync, plan);
+        benchmark::DoNotOptimize(plan.passes.data());
+    }
+}
+BENCHMARK(BM_PrepareWorldFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace engine

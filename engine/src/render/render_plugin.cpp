@@ -1,5 +1,7 @@
 #include "engine/render/render_plugin.hpp"
 
+#include "engine/platform/frame_runner.hpp"
+#include "engine/platform/window_plugin.hpp"
 #include "engine/render/components.hpp"
 #include "engine/render/extract.hpp"
 #include "engine/render/transform_system.hpp"
@@ -15,6 +17,13 @@ void RenderPlugin::build(App& app) {
     app.init_resource<ClearColor>();
     app.init_resource<RenderContext>();
     app.add_systems(Last, propagate_transforms_system);
+    add_render_hook(app, [](World& world) {
+        auto e = primary_window(world);
+        if (!e) return;
+        const Window& win = *world.get<Window>(*e);
+        render_world(world, {win.resolution.physical_width, win.resolution.physical_height},
+                     win.scale_factor());
+    });
 }
 
 void render_world(World& world, glm::uvec2 window_size, float window_scale_factor) {

@@ -2,6 +2,10 @@
 // in the build folder and checks chosen pixels: a textured ground, a box and its shadow, an
 // alpha-blended plane, an unlit double-sided arc, a skinned bar bent between two times and a
 // render-to-image camera whose picture is shown on a quad.
+#include "engine/platform/window_plugin.hpp"
+#include "engine/platform/windowed_app.hpp"
+#include "engine/render/components.hpp"
+#include "engine/render/render_plugin.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/skinning.hpp"
 
@@ -465,6 +469,78 @@ TEST_F(RenderScene, RenderTargetKeepsItsPictureUntilResized) {
     EXPECT_EQ(fresh->width, 32u);
     EXPECT_EQ(fresh->data[3], 0);
     EXPECT_EQ(renderer->stats().passes, 0u);
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(RenderScene, WorldDrawnThroughThePlugin) {
+    renderer.reset(); // the plugin makes its own
+    App app;
+    app.add_plugin(RenderPlugin{});
+    World& w = app.world();
+    w.insert_resource(ClearColor{Color::black()});
+    auto cube = w.resource_mut<Assets<Mesh>>().add(box({-1, -1, -1}, {1, 1, 1}));
+    StandardMaterial red;
+    red.base_color = Color::srgb(1.0f, 0.0f, 0.0f);
+    auto mat = w.resource_mut<Assets<StandardMaterial>>().add(red);
+    Transform sun;
+    sun.look_to({-0.3f, -1.0f, -0.5f});
+    w.spawn(DirectionalLight{.illuminance = 12000.0f, .shadows_enabled = true}, sun);
+    Entity parent = w.spawn(Transform::from_xyz(2, 0, 0));
+    Entity child = w.spawn(Mesh3d{cube}, MeshMaterial3d{mat}, Transform::from_xyz(-2, 0, 0));
+    w.set_parent(child, parent);
+    Transform eye = Transform::from_xyz(0, 3, 8);
+    eye.look_at({0, 0, 0});
+    w.spawn(Camera3d{}, Camera{}, eye);
+
+    app.update();
+    render_world(w, {W, H}, 1.0f);
+    ASSERT_NE(gpu_images(w), nullptr);
+    auto px = window.read();
+    window.swap();
+    Rgb centre = mean(px, {W / 2.0f, H / 2.0f});
+    EXPECT_GT(centre.r, 0.3f);
+    EXPECT_LT(centre.g, 0.1f);
+    Rgb corner = at(px, {5, 5});
+    EXPECT_LT(corner.r + corner.g + corner.b, 0.02f);
+    w.remove_resource<RenderContext>(); // free GL objects while the context lives
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(RenderPluginWindow, HookDrawsIntoThePrimaryWindow) {
+    App app;
+    Window win;
+    win.resolution.physical_width = 320;
+    win.resolution.physical_height = 240;
+    app.add_plugins(WindowPlugin{win}, RenderPlugin{});
+    World& w = app.world();
+    auto cube = w.resource_mut<Assets<Mesh>>().add(box({-1, -1, -1}, {1, 1, 1}));
+    StandardMaterial green;
+    green.base_color = Color::srgb(0.0f, 1.0f, 0.0f);
+    green.unlit = true;
+    w.spawn(Mesh3d{cube}, MeshMaterial3d{w.resource_mut<Assets<StandardMaterial>>().add(green)},
+            Transform{});
+    Transform eye = Transform::from_xyz(0, 0, 6);
+    w.spawn(Camera3d{}, Camera{}, eye);
+    auto opened = WindowedApp::open(app);
+    if (!opened.app) GTEST_SKIP() << opened.error;
+    Screenshot shot = opened.app->capture();
+    ASSERT_EQ(shot.width, 320u);
+    EXPECT_GT(shot.pixel(160, 120).g, 150);
+    EXPECT_LT(shot.pixel(160, 120).r, 60);
+    // The default clear colour around it: a dark grey.
+    glm::u8vec4 bg = shot.pixel(5, 5);
+    EXPECT_NEAR(bg.r, 43, 3);
+    EXPECT_NEAR(bg.b, 46, 3);
 }
 
 } // namespace

@@ -3,11 +3,12 @@
 //
 // build() creates the mesh, material and image stores, the ambient light (white, 80 cd/m^2) and
 // the clear colour as resources (each only if absent), a `RenderContext` resource, and adds the
-// transform propagation to the Last schedule. Drawing happens outside the schedules: the
-// platform's render hook calls `render_world` once per frame with the window's size, before the
-// UI pass. The GL renderer is created on the first call (a GL context must be current then); if
-// it cannot be made, one line is logged and nothing is drawn from then on.
-// The UI pass finds the GPU texture of an image (render targets included) via `gpu_images`.
+// transform propagation to the Last schedule. Drawing happens outside the schedules: it adds a
+// render hook that calls `render_world` once per frame with the primary window's size, so add
+// this plugin before the UI plugin (whose hook draws over the 3D picture). The GL renderer is
+// created on the first call (a GL context must be current then); if it cannot be made, one line is
+// logged and nothing is drawn from then on. The UI pass finds the GPU texture of an image (render
+// targets included) via `gpu_images`.
 #include "engine/app/app.hpp"
 #include "engine/render/renderer.hpp"
 #include <memory>
