@@ -170,11 +170,15 @@ public:
             settle();
         }
         [[gnu::always_inline]] Item operator*() const {
-            return make_item(cur_, q_->entity(indices_[pos_]), slots_, q_->now_,
+            Slots slots = slots_;
+            if (block_ok_) slots.fill(pos_);
+            return make_item(cur_, q_->entity(indices_[pos_]), slots, q_->now_,
                              std::make_index_sequence<N>{});
         }
         [[gnu::always_inline]] Iterator& operator++() {
             ++pos_;
+            // Inside a block aligned with the driver every slot matches.
+            if (block_ok_ && pos_ < block_end_) return *this;
             settle();
             return *this;
         }
@@ -183,7 +187,7 @@ public:
 
     private:
         // Moves pos_ to the next match; whole blocks aligned with the driver skip lookups.
-        [[gnu::always_inline]] void settle() {
+        void settle() {
             while (pos_ < n_) {
                 if (pos_ >= block_end_) {
                     const std::uint32_t start = pos_ - pos_ % block_size;
@@ -191,19 +195,10 @@ public:
                     block_ok_ =
                         q_->filter_count_ == 0 && block_aligned(cur_, indices_, start, block_end_);
                 }
-                if (block_ok_) {
-                    slots_.fill(pos_);
-                    return;
-                }
-                if (q_->match(cur_, q_->entity(indices_[pos_]), pos_, slots_)) {
-                    return;
-                }
+                if (block_ok_) return;
+                if (q_->match(cur_, q_->entity(indices_[pos_]), pos_, slots_)) return;
                 ++pos_;
             }
-        }
-
-        bool next_block_aligned(std::uint32_t start) const {
-            return q_->filter_count_ == 0 && block_aligned(cur_, indices_, start, block_end_);
         }
 
         Query* q_ = nullptr;
