@@ -8,8 +8,11 @@
 //          Opt<const T> -> const T* (null when absent);  Opt<T> -> Mut<T> (empty when absent).
 // Filters: With<T>, Without<T>, Changed<T> (written or added since the running system's last
 //          run; outside a system everything counts as changed).
+// Items are tuples built on the fly: bind them with `auto [..]` or `auto&& [..]`. each(f) is
+// the fastest form; range-for, get(e), single(), count() and empty() are also offered.
 // Order: the dense order of the smallest required pool; deterministic for a given history.
-// Do not insert or remove components of queried types while iterating; use Commands.
+// Do not insert or remove components of queried types, nor despawn, while iterating: use
+// Commands (spawning through Commands, or components of other types, is fine).
 
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/mut.hpp"
