@@ -287,6 +287,13 @@ public:
         if (!current_) detail::fatal_type_error("local state outside a system", typeid(T));
         return current_->locals.get<T>();
     }
+    /// Runs f(World&) as a system with state s (change ticks, locals); commands stay queued.
+    template <class F>
+    void run_system(SystemState& s, F&& f) {
+        begin_system(s);
+        f(*this);
+        end_system(true);
+    }
     /// Enters s's context: change filters compare against s's last run.
     void begin_system(SystemState& s);
     /// Leaves the context; when ran, records this tick as s's last run.
