@@ -18,9 +18,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
+# The game reads and writes options.json in its working directory: the build folder's client/.
 run: build
-	@if [ -x $(BUILD)/client/brimlow ]; then cd $(BUILD)/client && ./brimlow; \
-	 else echo "The game executable is not part of the build yet; libraries, tools and tests were built."; fi
+	@cd $(BUILD)/client && ./brimlow
 
 format-check: deps
 	@bash scripts/check-format.sh
