@@ -5,44 +5,15 @@
 
 #include "engine/platform/input_state.hpp"
 #include "engine/platform/sdl_backend.hpp"
+#include "process_clock.hpp"
 
 #include <epoxy/gl.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <fstream>
-#include <sstream>
-#include <string>
 
-namespace {
-
-// Seconds since boot on the boot clock.
-double boot_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_BOOTTIME, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// This process's start, in seconds since boot (clock-tick resolution); negative if unknown.
-double process_start_seconds() {
-    std::ifstream f("/proc/self/stat");
-    std::string line;
-    if (!std::getline(f, line)) return -1.0;
-    // The command name may hold spaces; fields resume after its closing parenthesis.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) return -1.0;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    // Field 22 (starttime) is the 20th after the name.
-    for (int i = 0; i < 20 && rest >> field; ++i) {
-    }
-    if (!rest) return -1.0;
-    return std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-} // namespace
+using firstframe::boot_seconds;
+using firstframe::process_start_seconds;
 
 int main() {
     const auto main_start = std::chrono::steady_clock::now();

@@ -1,14 +1,12 @@
 #include "world/mod.hpp"
 
 #include "state/app_state.hpp"
-#include "world/camera/camera.hpp"
 
 #include <vector>
 
 namespace client::world {
 
 void WorldPlugin::build(engine::App& app) const {
-    app.add_systems(engine::Startup, camera::setup_camera);
     app.add_systems(engine::OnExit(state::AppState::Game), teardown_game);
 }
 

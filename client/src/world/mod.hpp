@@ -1,9 +1,9 @@
 #pragma once
 // The world while the game is played.
 //
-// What: `WorldPlugin` spawns the game camera once at start-up (it lives for the whole run and
-// draws under every screen) and clears everything marked `GameEntity` when the game state is
-// left. Not yet: terrain, props, water, entities, movement and picking.
+// What: `WorldPlugin` clears everything marked `GameEntity` when the game state is left; the
+// game state shows the window's clear colour. Not yet: camera, terrain, props, water, entities,
+// movement and picking.
 // Use: start-up adds the plugin after the screens; mark everything spawned for the game with
 // `GameEntity`.
 

@@ -15,7 +15,6 @@
 #include "ui/hud/chat_log.hpp"
 #include "ui/hud/ui_hovered.hpp"
 #include "ui/widgets/text_focus.hpp"
-#include "world/camera/camera.hpp"
 #include "world/mod.hpp"
 
 #include <gtest/gtest.h>
@@ -91,9 +90,6 @@ TEST(Startup, AssemblesTheCoreFromTheOptionsFile) {
     EXPECT_EQ(win.title, "BrimlowGame (build 33)");
     EXPECT_EQ(win.mode, engine::WindowMode::BorderlessFullscreen);
     EXPECT_EQ(win.present_mode, engine::PresentMode::AutoNoVsync);
-
-    g.headless->step(3);
-    EXPECT_EQ(w.query<engine::Entity>(engine::With<world::camera::GameCamera>{}).count(), 1u);
 }
 
 TEST(Startup, ABadOptionsFileGivesTheDefaults) {
@@ -131,7 +127,7 @@ TEST(Startup, ALostConnectionInTheGameReturnsToTheJoinScreen) {
     EXPECT_FALSE(g.world().resource<ui::widgets::TextFocus>().entity.has_value());
 }
 
-TEST(Startup, LeavingTheGameClearsGameEntitiesButKeepsTheCamera) {
+TEST(Startup, LeavingTheGameClearsGameEntitiesOnly) {
     Game g(fast_options);
     g.go(AppState::Game);
     engine::World& w = g.world();
@@ -141,7 +137,6 @@ TEST(Startup, LeavingTheGameClearsGameEntitiesButKeepsTheCamera) {
     EXPECT_EQ(w.query<engine::Entity>(engine::With<world::GameEntity>{}).count(), 0u);
     EXPECT_EQ(w.get<world::GameEntity>(parent), nullptr);
     EXPECT_NE(w.get<engine::Transform>(keep), nullptr);
-    EXPECT_EQ(w.query<engine::Entity>(engine::With<world::camera::GameCamera>{}).count(), 1u);
 }
 
 } // namespace

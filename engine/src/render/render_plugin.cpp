@@ -2,9 +2,14 @@
 
 #include "engine/platform/frame_runner.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/components.hpp"
 #include "engine/render/extract.hpp"
+#include "engine/render/frame.hpp"
 #include "engine/render/transform_system.hpp"
+
+#include <epoxy/gl.h>
+
 #include <cstdio>
 
 namespace engine {
@@ -26,9 +31,32 @@ void RenderPlugin::build(App& app) {
     });
 }
 
+namespace {
+
+// True when some camera is active.
+bool any_active_camera(World& world) {
+    for (auto [camera] : world.query<const Camera>())
+        if (camera.is_active) return true;
+    return false;
+}
+
+} // namespace
+
 void render_world(World& world, glm::uvec2 window_size, float window_scale_factor) {
     auto* ctx = world.try_resource_mut<RenderContext>();
     if (!ctx || ctx->failed) return;
+    if (!any_active_camera(world)) {
+        // Nothing else would clear the window. The renderer (and its shader compiles) waits
+        // for the first camera, which keeps start-up short.
+        const auto* clear = world.try_resource<ClearColor>();
+        const Color c = clear ? clear->color : default_clear_color;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_FRAMEBUFFER_SRGB);
+        glViewport(0, 0, GLsizei(window_size.x), GLsizei(window_size.y));
+        glClearColor(c.r, c.g, c.b, c.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
     if (!ctx->renderer) {
         ctx->renderer = Renderer::create();
         if (!ctx->renderer) {
