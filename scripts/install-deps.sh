@@ -30,3 +30,19 @@ if ((${#missing[@]})); then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# The glTF validator that checks the generated models (npm, pinned by its lock file).
+validator_dir="$(cd "$(dirname "$0")/.." && pwd)/tools/gltf-validate"
+if [ ! -f "$validator_dir/node_modules/gltf-validator/package.json" ]; then
+  if ! command -v npm >/dev/null 2>&1; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "install-deps: npm is missing (run as root)" >&2
+      exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends npm >/dev/null
+  fi
+  echo "install-deps: installing the glTF validator"
+  (cd "$validator_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+fi

@@ -1,0 +1,86 @@
+#pragma once
+
+// The UI in the app: UiPlugin registers the UI resources and systems.
+//
+// Per frame: ui_interaction_system (Update, label "ui_interaction", registered when the plugin is
+// added so it runs before the game's own Update systems) picks with the rectangles of the last
+// layout and writes each Interaction only when it changes; ui_layout_system (Last, label
+// "ui_layout") lays out every node against UiViewport and writes ComputedNode when it changes;
+// render_ui(), called from the frame runner's render hook after the 3D pass, draws what the
+// layout produced (UiPlugin adds that hook: add it after the 3D renderer's plugin so the UI
+// draws over the scene). UiViewport and UiPointer are filled from the primary window and the
+// left mouse button by ui_window_sync_system; without a window, tests set them directly. Top-level
+// nodes are drawn in the order in which they first appeared, later ones on top. The default font is
+// "fonts/DejaVuSans.ttf" under the asset root, with the system's DejaVu Sans as fallback.
+
+#include "engine/app/app.hpp"
+#include "engine/ecs/entity.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/ui/components.hpp"
+#include "engine/ui/font_system.hpp"
+#include "engine/ui/ui_tree.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace engine::ui {
+
+// The window as the UI sees it.
+struct UiViewport {
+    glm::vec2 logical_size{1280.0f, 720.0f};
+    float scale = 1.0f;
+};
+
+// The pointer as the UI sees it (cursor in logical px, none outside the window).
+struct UiPointer {
+    std::optional<glm::vec2> cursor{};
+    bool left_just_pressed = false;
+    bool left_held = false;
+};
+
+struct UiFonts {
+    std::unique_ptr<FontSystem> fonts{};
+};
+
+// Resolves an image handle to a GPU texture (set by the renderer that owns image textures);
+// without it the UI uploads images from Assets<Image> itself.
+struct UiTextureLookup {
+    std::function<std::optional<UiTexture>(Handle<Image>)> lookup{};
+};
+
+// The last layout, kept for picking and drawing.
+struct UiState {
+    UiTree tree{};
+    UiComputed computed{};
+    std::vector<Entity> entities{};      // tree node -> entity
+    std::vector<Handle<Image>> images{}; // tree node -> image handle (image nodes)
+    std::unordered_map<Entity, std::uint64_t> root_order{};
+    std::uint64_t next_root = 0;
+    TextLayoutCache text_cache{};
+};
+
+struct UiPlugin {
+    std::string asset_root{}; // folder holding fonts/DejaVuSans.ttf
+    void build(App& app) const;
+};
+
+// Copies the primary window's size, scale and cursor and the left mouse button into UiViewport
+// and UiPointer (Update, first); does nothing without a primary window.
+void ui_window_sync_system(World& world);
+// Lays out every UI node (Last).
+void ui_layout_system(World& world);
+// Writes pointer interaction states (Update).
+void ui_interaction_system(World& world);
+// Draws the last layout over the current framebuffer; needs a current GL 3.3 context.
+void render_ui(World& world, glm::ivec2 framebuffer_size);
+// Frees the UI's GL objects; call while the context is still current, before destroying it.
+void release_ui_gpu(World& world);
+
+} // namespace engine::ui

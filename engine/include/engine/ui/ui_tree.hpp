@@ -1,0 +1,81 @@
+#pragma once
+
+// A whole UI as plain data: nodes with style, look, text, image, z-order and picking flags, and
+// the per-frame passes over it (layout with text measurement, drawing order, draw list, pointer
+// interaction). The ECS plugin copies its components into a UiTree each frame and runs these;
+// tests and tools can use them directly.
+//
+// Drawing order: each top-level node and each node with a global z-order opens a layer; layers
+// are drawn by ascending z (top-level nodes without one count as 0), equal z in tree order
+// (depth-first, parents before children, earlier top-level nodes first); inside a layer nodes are
+// drawn in tree order. Picking tests that order from the top down. Text is drawn at the node's
+// content-box origin and wrapped at its content width.
+
+#include "engine/core/color.hpp"
+#include "engine/ui/draw_list.hpp"
+#include "engine/ui/font_system.hpp"
+#include "engine/ui/interaction.hpp"
+#include "engine/ui/rect.hpp"
+#include "engine/ui/style.hpp"
+#include "engine/ui/text_layout.hpp"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace engine::ui {
+
+// Default text: 20 logical px, white, the default font, no shadow.
+struct UiText {
+    std::string text{};
+    float size = 20.0f;
+    Color color = Color::white();
+    std::optional<TextShadow> shadow{};
+    FontId font{};
+};
+
+struct UiNodeDesc {
+    Style style{};
+    Color background = Color::none();
+    std::array<Color, 4> border_colors{Color::none(), Color::none(), Color::none(),
+                                       Color::none()}; // left, top, right, bottom
+    std::array<float, 4> radius{}; // top-left, top-right, bottom-right, bottom-left
+    std::optional<UiText> text{};
+    std::optional<UiTexture> image{}; // set for image nodes; gl_name 0 = the default image
+    glm::vec2 image_size{1.0f, 1.0f}; // natural size of an image node without a set size
+    Color image_tint = Color::white();
+    std::optional<int> global_z{};
+    PickMode pick = PickMode::Pass;
+    bool has_interaction = false;
+    Interaction interaction = Interaction::None;
+    std::vector<std::uint32_t> children{};
+};
+
+struct UiTree {
+    std::vector<UiNodeDesc> nodes{};
+    std::vector<std::uint32_t> roots{};
+};
+
+struct UiComputed {
+    std::vector<Rect> rects{};               // per node, logical px
+    std::vector<TextLayout> texts{};         // per node (empty for nodes without text)
+    std::vector<std::uint32_t> draw_order{}; // visible nodes, bottom first
+};
+
+// Lays out the tree in a viewport (logical px) and lays out each text at the scale factor; with
+// a cache, unchanged text is not laid out again (its frame is ended here).
+void compute_ui(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, float scale,
+                UiComputed& out, TextLayoutCache* cache = nullptr);
+
+// Appends every visible node's quads in drawing order.
+void build_draw_list(const UiTree& tree, const UiComputed& computed, UiDrawList& list);
+
+// New interaction state per node (None for nodes without one) for the pointer.
+void pick_ui(const UiTree& tree, const UiComputed& computed, const PointerInput& pointer,
+             std::vector<Interaction>& next);
+
+} // namespace engine::ui

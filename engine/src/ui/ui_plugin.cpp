@@ -1,0 +1,269 @@
+#include "engine/ui/ui_plugin.hpp"
+
+#include "engine/platform/button_input.hpp"
+#include "engine/platform/frame_runner.hpp"
+#include "engine/platform/key_code.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "engine/ui/ui_renderer.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace engine::ui {
+
+namespace {
+
+// GPU side of the UI, created on the first draw (a GL context exists only then).
+struct UiRenderContext {
+    std::unique_ptr<UiRenderer> renderer{};
+    struct Uploaded {
+        unsigned gl_name = 0;
+        const void* pixels = nullptr; // the image's pixel buffer when uploaded
+        std::uint32_t width = 0, height = 0;
+    };
+    std::unordered_map<std::uint32_t, Uploaded> textures{}; // image id -> GL texture
+    UiDrawList list{};
+    UiGeometry geometry{};
+    bool failed = false;
+
+    UiRenderContext() = default;
+    UiRenderContext(UiRenderContext&&) = default;
+    UiRenderContext& operator=(UiRenderContext&&) = default;
+    // GL objects die with the context; freeing them here could run after it is gone.
+    ~UiRenderContext() { (void)renderer.release(); }
+};
+
+UiNodeDesc describe(const World& w, Entity e, const Node& node) {
+    UiNodeDesc d;
+    d.style = node;
+    if (const auto* bg = w.get<BackgroundColor>(e)) d.background = bg->color;
+    if (const auto* bc = w.get<BorderColor>(e))
+        d.border_colors = {bc->left, bc->top, bc->right, bc->bottom};
+    if (const auto* br = w.get<BorderRadius>(e))
+        d.radius = {br->top_left, br->top_right, br->bottom_right, br->bottom_left};
+    if (const auto* t = w.get<Text>(e)) {
+        UiText text;
+        text.text = t->text;
+        if (const auto* f = w.get<TextFont>(e)) {
+            text.size = f->size;
+            text.font = f->font;
+        }
+        if (const auto* c = w.get<TextColor>(e)) text.color = c->color;
+        if (const auto* s = w.get<TextShadow>(e)) text.shadow = *s;
+        d.text = std::move(text);
+    }
+    if (const auto* img = w.get<ImageNode>(e)) {
+        d.image = UiTexture{};
+        d.image_tint = img->color;
+        if (const auto* store = w.try_resource<Assets<Image>>())
+            if (const Image* im = store->get(img->image))
+                d.image_size = {static_cast<float>(im->width), static_cast<float>(im->height)};
+    }
+    if (const auto* z = w.get<GlobalZIndex>(e)) d.global_z = z->value;
+    if (const auto* i = w.get<Interaction>(e)) {
+        d.has_interaction = true;
+        d.interaction = *i;
+    }
+    d.pick = w.has<Button>(e) ? PickMode::Block : PickMode::Pass;
+    if (const auto* fp = w.get<FocusPolicy>(e))
+        d.pick = *fp == FocusPolicy::Block ? PickMode::Block : PickMode::Pass;
+    if (w.has<IgnorePicking>(e)) d.pick = PickMode::Ignore;
+    return d;
+}
+
+std::optional<UiTexture> upload_image(UiRenderContext& ctx, const World& w, Handle<Image> h) {
+    const auto* store = w.try_resource<Assets<Image>>();
+    const Image* im = store ? store->get(h) : nullptr;
+    auto it = ctx.textures.find(h.id);
+    if (it != ctx.textures.end()) {
+        // A replaced image brings a new pixel buffer: upload again.
+        const auto& up = it->second;
+        if (!im ||
+            (up.pixels == im->data.data() && up.width == im->width && up.height == im->height))
+            return UiTexture{up.gl_name, false};
+    }
+    if (!im || im->data.size() < std::size_t{im->width} * im->height * 4) return std::nullopt;
+    GLenum format = GL_RGBA;
+    if (im->format == ImageFormat::Bgra8Srgb) format = GL_BGRA;
+    if (im->format == ImageFormat::R8Unorm) return std::nullopt;
+    unsigned tex = it != ctx.textures.end() ? it->second.gl_name : 0;
+    if (!tex) glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Raw sRGB bytes in a plain RGBA8 texture: samples come back as the sRGB values we blend.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(im->width),
+                 static_cast<GLsizei>(im->height), 0, format, GL_UNSIGNED_BYTE, im->data.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const GLint filter = im->sampler.mag_filter == FilterMode::Nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    ctx.textures.insert_or_assign(
+        h.id, UiRenderContext::Uploaded{tex, im->data.data(), im->width, im->height});
+    return UiTexture{tex, false};
+}
+
+} // namespace
+
+void UiPlugin::build(App& app) const {
+    UiFonts fonts{FontSystem::create()};
+    if (fonts.fonts) {
+        const std::filesystem::path asset_font =
+            std::filesystem::path(asset_root) / "fonts" / "DejaVuSans.ttf";
+        if (!fonts.fonts->load_font(asset_font.string()) &&
+            !fonts.fonts->load_font(BRIMLOW_SYSTEM_FONT))
+            std::fprintf(stderr, "ui: no default font (%s)\n", asset_font.string().c_str());
+    }
+    app.insert_resource(std::move(fonts));
+    app.init_resource<UiViewport>();
+    app.init_resource<UiPointer>();
+    app.init_resource<UiState>();
+    app.add_systems(Update, ui_window_sync_system, ui_interaction_system)
+        .chain()
+        .label("ui_interaction");
+    app.add_systems(Last, ui_layout_system).label("ui_layout");
+    add_render_hook(app, [](World& world) {
+        const auto window = primary_window(world);
+        const Window* w = window ? world.get<Window>(*window) : nullptr;
+        if (!w) return;
+        render_ui(world, {static_cast<int>(w->resolution.physical_width),
+                          static_cast<int>(w->resolution.physical_height)});
+    });
+}
+
+void ui_window_sync_system(World& world) {
+    const auto window = primary_window(world);
+    const Window* w = window ? world.get<Window>(*window) : nullptr;
+    if (!w) return;
+    const UiViewport vp{{w->width(), w->height()}, w->scale_factor()};
+    const UiViewport& old = world.resource<UiViewport>();
+    if (old.logical_size != vp.logical_size || old.scale != vp.scale)
+        world.insert_resource(UiViewport{vp});
+    UiPointer p;
+    p.cursor = w->cursor_position();
+    if (const auto* mouse = world.try_resource<ButtonInput<MouseButton>>()) {
+        p.left_just_pressed = mouse->just_pressed(MouseButton::Left);
+        p.left_held = mouse->pressed(MouseButton::Left);
+    }
+    world.insert_resource(UiPointer{p});
+}
+
+void ui_layout_system(World& world) {
+    UiState& st = world.resource_mut<UiState>();
+    const UiViewport vp = world.resource<UiViewport>();
+    FontSystem* fonts = world.resource_mut<UiFonts>().fonts.get();
+    if (!fonts) return;
+
+    st.tree.nodes.clear();
+    st.tree.roots.clear();
+    st.entities.clear();
+    st.images.clear();
+    std::unordered_map<Entity, std::uint32_t> index;
+    world.query<Entity, const Node>().each([&](Entity e, const Node& node) {
+        index.emplace(e, static_cast<std::uint32_t>(st.tree.nodes.size()));
+        st.entities.push_back(e);
+        st.tree.nodes.push_back(describe(world, e, node));
+        const ImageNode* img = world.get<ImageNode>(e);
+        st.images.push_back(img ? img->image : Handle<Image>{});
+    });
+    for (std::size_t i = 0; i < st.entities.size(); ++i) {
+        const Entity e = st.entities[i];
+        for (Entity c : world.children(e))
+            if (auto it = index.find(c); it != index.end())
+                st.tree.nodes[i].children.push_back(it->second);
+        const auto parent = world.parent(e);
+        if (!parent || !index.contains(*parent)) {
+            if (!st.root_order.contains(e)) st.root_order.emplace(e, st.next_root++);
+            st.tree.roots.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    std::erase_if(st.root_order, [&](const auto& kv) { return !index.contains(kv.first); });
+    std::sort(st.tree.roots.begin(), st.tree.roots.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return st.root_order[st.entities[a]] < st.root_order[st.entities[b]];
+    });
+
+    compute_ui(st.tree, *fonts, vp.logical_size, vp.scale, st.computed, &st.text_cache);
+    for (std::size_t i = 0; i < st.entities.size(); ++i) {
+        const ComputedNode cn{st.computed.rects[i], vp.scale};
+        if (Mut<ComputedNode> m = world.get_tracked<ComputedNode>(st.entities[i]))
+            m.set_if_neq(cn);
+        else
+            world.insert(st.entities[i], cn);
+    }
+}
+
+void ui_interaction_system(World& world) {
+    UiState& st = world.resource_mut<UiState>();
+    const UiPointer& pointer = world.resource<UiPointer>();
+    for (std::size_t i = 0; i < st.entities.size(); ++i) {
+        UiNodeDesc& d = st.tree.nodes[i];
+        if (!d.has_interaction) continue;
+        // States may have been reset by the game, and nodes despawned, since the layout.
+        const Interaction* now = world.get<Interaction>(st.entities[i]);
+        if (!now) {
+            d.has_interaction = false;
+            continue;
+        }
+        d.interaction = *now;
+    }
+    std::vector<Interaction> next;
+    pick_ui(st.tree, st.computed, {pointer.cursor, pointer.left_just_pressed, pointer.left_held},
+            next);
+    for (std::size_t i = 0; i < st.entities.size(); ++i) {
+        if (!st.tree.nodes[i].has_interaction) continue;
+        if (Mut<Interaction> m = world.get_tracked<Interaction>(st.entities[i]))
+            m.set_if_neq(next[i]);
+    }
+    // A node that got an Interaction after the last layout starts at its own value.
+}
+
+void release_ui_gpu(World& world) {
+    auto* ctx = world.try_resource_mut<UiRenderContext>();
+    if (!ctx) return;
+    for (auto& [id, up] : ctx->textures)
+        glDeleteTextures(1, &up.gl_name);
+    ctx->textures.clear();
+    ctx->renderer.reset();
+}
+
+void render_ui(World& world, glm::ivec2 framebuffer_size) {
+    if (!world.has_resource<UiRenderContext>()) world.insert_resource(UiRenderContext{});
+    UiRenderContext& ctx = world.resource_mut<UiRenderContext>();
+    if (ctx.failed) return;
+    if (!ctx.renderer) {
+        ctx.renderer = UiRenderer::create();
+        if (!ctx.renderer) {
+            ctx.failed = true;
+            std::fprintf(stderr, "ui: renderer unavailable\n");
+            return;
+        }
+    }
+    UiState& st = world.resource_mut<UiState>();
+    FontSystem* fonts = world.resource_mut<UiFonts>().fonts.get();
+    if (!fonts) return;
+    const UiTextureLookup* lookup = world.try_resource<UiTextureLookup>();
+    for (std::size_t i = 0; i < st.tree.nodes.size(); ++i) {
+        UiNodeDesc& d = st.tree.nodes[i];
+        if (!d.image) continue;
+        const Handle<Image> h = st.images[i];
+        std::optional<UiTexture> tex;
+        if (h.is_set()) {
+            if (lookup && lookup->lookup) tex = lookup->lookup(h);
+            if (!tex) tex = upload_image(ctx, world, h);
+        }
+        d.image = tex.value_or(UiTexture{});
+    }
+    ctx.list.quads.clear();
+    build_draw_list(st.tree, st.computed, ctx.list);
+    ctx.renderer->sync_atlas(fonts->atlas());
+    const float scale = world.resource<UiViewport>().scale;
+    build_batches(ctx.list, scale, {fonts->atlas().width(), fonts->atlas().height()}, ctx.geometry);
+    ctx.renderer->draw(ctx.geometry, framebuffer_size);
+}
+
+} // namespace engine::ui
