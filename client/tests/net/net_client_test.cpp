@@ -278,7 +278,8 @@ TEST(NetClientSend, NoSigpipeAfterTheServerCloses) {
 
 TEST(NetClientSend, FrameCutShortByAFullSocketIsFinishedBeforeTheNext) {
     NetClient net;
-    auto [server, conn] = connect_scripted(net);
+    Connected link = connect_scripted(net);
+    devserver::FrameConn& conn = link.conn;
     // The server reads nothing yet, so the socket buffers fill up part-way through a frame.
     const std::string text(256 * 1024, 'y');
     std::vector<std::string> sent;
