@@ -249,6 +249,18 @@ struct Engine {
                                          : layout(c, cross_fix, std::nullopt, inner_w, inner_h,
                                                   item_avail_cross, item_avail_main, false);
                 basis = row ? sz.x : sz.y;
+                // Automatic minimum size of text and other measured leaves: they do not shrink
+                // below their content (the longest word across a row, their height down a column).
+                const LayoutNode& cn = tree.nodes[c];
+                const Val min_style = row ? cs.min_width : cs.min_height;
+                if (cn.children.empty() && cn.measure && min_style.kind == ValKind::Auto) {
+                    float content_min = *basis;
+                    if (row)
+                        content_min = layout(c, std::nullopt, cross_fix, inner_w, inner_h, 0.0f,
+                                             item_avail_cross, false)
+                                          .x;
+                    it.min_main = it.max_main ? std::min(content_min, *it.max_main) : content_min;
+                }
             }
             it.basis = *basis;
             it.hyp = clamp_len(it.basis, it.min_main, it.max_main);
