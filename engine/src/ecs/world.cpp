@@ -42,9 +42,8 @@ Entity World::spawn_empty() {
 }
 
 void World::destroy(Entity e) {
-    for (auto& p : pools_) {
-        if (p) p->remove(e);
-    }
+    for (detail::SparseSet* p : pool_list_)
+        p->remove(e);
     Slot& s = slots_[e.index];
     s.alive = false;
     ++s.generation;
@@ -156,7 +155,7 @@ void World::end_system(bool ran) {
 
 // --- Commands ---
 
-void* Commands::allocate(std::size_t size, std::size_t align) {
+void* Commands::allocate_slow(std::size_t size, std::size_t align) {
     if (size + align > block_size) {
         large_.push_back(std::make_unique<std::byte[]>(size + align));
         void* p = large_.back().get();
@@ -189,7 +188,7 @@ void Commands::apply() {
     for (std::size_t i = 0; i < records_.size(); ++i) {
         const Record r = records_[i];
         r.apply(r.payload, *world_);
-        r.destroy(r.payload);
+        if (r.destroy) r.destroy(r.payload);
     }
     reset_arena();
 }

@@ -76,6 +76,72 @@ TEST(Query, WritesThroughMutAndSingle) {
     EXPECT_TRUE(w.query<const Pos>().get(a).has_value());
 }
 
+// Every iteration form must give exactly the brute-force answer.
+void expect_queries_match_brute_force(World& w, const std::vector<Entity>& all) {
+    std::vector<Entity> expect_both, expect_pos;
+    for (Entity e : all) {
+        if (!w.alive(e) || !w.has<Pos>(e)) continue;
+        expect_pos.push_back(e);
+        if (w.has<Vel>(e) && !w.has<Marker>(e)) expect_both.push_back(e);
+    }
+    std::vector<Entity> each_both, range_both, range_pos, plain_both;
+    w.query<Entity, const Pos, const Vel>(Without<Marker>{})
+        .each([&](Entity e, const Pos& p, const Vel& v) {
+            EXPECT_EQ(p.x, v.dx);
+            each_both.push_back(e);
+        });
+    for (auto [e, p, v] : w.query<Entity, const Pos, Opt<const Vel>>()) {
+        EXPECT_EQ(v != nullptr, w.has<Vel>(e));
+        if (v) {
+            EXPECT_EQ(v->dx, p.x);
+            if (!w.has<Marker>(e)) range_both.push_back(e);
+        }
+        range_pos.push_back(e);
+    }
+    for (auto [e, p, v] : w.query<Entity, Pos, const Vel>()) {
+        if (!w.has<Marker>(e)) plain_both.push_back(e);
+        EXPECT_EQ(p.get().x, v.dx);
+    }
+    EXPECT_EQ(sorted(each_both), sorted(expect_both));
+    EXPECT_EQ(sorted(range_both), sorted(expect_both));
+    EXPECT_EQ(sorted(plain_both), sorted(expect_both));
+    EXPECT_EQ(sorted(range_pos), sorted(expect_pos));
+}
+
+TEST(Query, MatchesBruteForceOnScrambledAndAlignedPools) {
+    std::uint32_t seed = 12345;
+    auto rnd = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+    {
+        // Pools filled in different orders, with holes.
+        World w;
+        std::vector<Entity> all;
+        for (int i = 0; i < 2000; ++i)
+            all.push_back(w.spawn(Pos{i}));
+        for (int i = 1999; i >= 0; --i) {
+            if (rnd() % 4 != 0) w.insert(all[i], Vel{i});
+        }
+        for (int i = 0; i < 2000; ++i) {
+            if (rnd() % 7 == 0) w.remove<Pos>(all[i]);
+            if (rnd() % 11 == 0) w.insert(all[i], Marker{});
+        }
+        for (int i = 0; i < 2000; i += 13)
+            w.despawn(all[i]);
+        expect_queries_match_brute_force(w, all);
+    }
+    {
+        // Pools filled together (same slots) over many blocks, then disturbed in a few.
+        World w;
+        std::vector<Entity> all;
+        for (int i = 0; i < 3000; ++i)
+            all.push_back(w.spawn(Pos{i}, Vel{i}));
+        expect_queries_match_brute_force(w, all);
+        w.remove<Vel>(all[700]);
+        w.despawn(all[1800]);
+        w.insert(all[2500], Marker{});
+        expect_queries_match_brute_force(w, all);
+    }
+}
+
 // Runs f as a system with state s, the way App does.
 template <class F>
 void as_system(World& w, SystemState& s, F&& f) {

@@ -151,35 +151,35 @@ struct MessageInfo<ServerMessage> {
 // ---- Encoding.
 
 template <class W>
-void put(W& w, std::uint32_t v) {
+BRIMLOW_HOT void put(W& w, std::uint32_t v) {
     w.varint(v);
 }
 template <class W>
-void put(W& w, std::uint64_t v) {
+BRIMLOW_HOT void put(W& w, std::uint64_t v) {
     w.varint(v);
 }
 template <class W>
-void put(W& w, std::int32_t v) {
+BRIMLOW_HOT void put(W& w, std::int32_t v) {
     w.i32(v);
 }
 template <class W>
-void put(W& w, std::int64_t v) {
+BRIMLOW_HOT void put(W& w, std::int64_t v) {
     w.i64(v);
 }
 template <class W>
-void put(W& w, float v) {
+BRIMLOW_HOT void put(W& w, float v) {
     w.f32(v);
 }
 template <class W>
-void put(W& w, double v) {
+BRIMLOW_HOT void put(W& w, double v) {
     w.f64(v);
 }
 template <class W>
-void put(W& w, bool v) {
+BRIMLOW_HOT void put(W& w, bool v) {
     w.boolean(v);
 }
 template <class W>
-void put(W& w, const std::string& v) {
+BRIMLOW_HOT void put(W& w, const std::string& v) {
     w.text(v);
 }
 
@@ -194,6 +194,8 @@ template <class W, class T>
 void put(W& w, const std::vector<T>& v);
 template <class W, class K, class V>
 void put(W& w, const std::map<K, V>& m);
+template <class W, class K, class V>
+void put(W& w, const FlatMap<K, V>& m);
 
 template <class W, WireRecord T>
 void put(W& w, const T& v) {
@@ -222,6 +224,15 @@ void put(W& w, const std::map<K, V>& m) {
     }
 }
 
+template <class W, class K, class V>
+void put(W& w, const FlatMap<K, V>& m) {
+    w.varint(m.size());
+    for (const auto& [k, v] : m) {
+        put(w, k);
+        put(w, v);
+    }
+}
+
 template <class W, class M>
 void put_message(W& w, const M& m) {
     w.varint(m.value.index());
@@ -230,33 +241,33 @@ void put_message(W& w, const M& m) {
 
 // ---- Decoding.
 
-bool get(Reader& r, std::uint32_t& v) {
+BRIMLOW_HOT bool get(Reader& r, std::uint32_t& v) {
     return r.varint32(v);
 }
-bool get(Reader& r, std::uint64_t& v) {
+BRIMLOW_HOT bool get(Reader& r, std::uint64_t& v) {
     return r.varint64(v);
 }
-bool get(Reader& r, std::int32_t& v) {
+BRIMLOW_HOT bool get(Reader& r, std::int32_t& v) {
     return r.i32(v);
 }
-bool get(Reader& r, std::int64_t& v) {
+BRIMLOW_HOT bool get(Reader& r, std::int64_t& v) {
     return r.i64(v);
 }
-bool get(Reader& r, float& v) {
+BRIMLOW_HOT bool get(Reader& r, float& v) {
     return r.f32(v);
 }
-bool get(Reader& r, double& v) {
+BRIMLOW_HOT bool get(Reader& r, double& v) {
     return r.f64(v);
 }
-bool get(Reader& r, bool& v) {
+BRIMLOW_HOT bool get(Reader& r, bool& v) {
     return r.boolean(v);
 }
-bool get(Reader& r, std::string& v) {
+BRIMLOW_HOT bool get(Reader& r, std::string& v) {
     return r.text(v);
 }
 
 template <WireEnum E>
-bool get(Reader& r, E& v) {
+BRIMLOW_HOT bool get(Reader& r, E& v) {
     std::uint32_t index = 0;
     if (!r.variant(index, EnumInfo<E>::count, EnumInfo<E>::range)) return r.in(EnumInfo<E>::name);
     v = static_cast<E>(index);
@@ -264,20 +275,22 @@ bool get(Reader& r, E& v) {
 }
 
 template <class T>
-bool get(Reader& r, std::optional<T>& v);
+BRIMLOW_HOT bool get(Reader& r, std::optional<T>& v);
 template <class T>
-bool get(Reader& r, std::vector<T>& v);
+BRIMLOW_HOT bool get(Reader& r, std::vector<T>& v);
 template <class K, class V>
-bool get(Reader& r, std::map<K, V>& m);
+BRIMLOW_HOT bool get(Reader& r, std::map<K, V>& m);
+template <class K, class V>
+BRIMLOW_HOT bool get(Reader& r, FlatMap<K, V>& m);
 
 template <WireRecord T>
-bool get(Reader& r, T& v) {
+BRIMLOW_HOT bool get(Reader& r, T& v) {
     const bool ok = std::apply([&](auto&... f) { return (get(r, f) && ...); }, fields_of(v));
     return ok || r.in(name_of(static_cast<const T*>(nullptr)));
 }
 
 template <class T>
-bool get(Reader& r, std::optional<T>& v) {
+BRIMLOW_HOT bool get(Reader& r, std::optional<T>& v) {
     bool present = false;
     if (!r.option_tag(present)) return false;
     if (!present) {
@@ -288,7 +301,7 @@ bool get(Reader& r, std::optional<T>& v) {
 }
 
 template <class T>
-bool get(Reader& r, std::vector<T>& v) {
+BRIMLOW_HOT bool get(Reader& r, std::vector<T>& v) {
     std::uint64_t n = 0;
     if (!r.count(n)) return false;
     v.clear();
@@ -300,7 +313,7 @@ bool get(Reader& r, std::vector<T>& v) {
 }
 
 template <class K, class V>
-bool get(Reader& r, std::map<K, V>& m) {
+BRIMLOW_HOT bool get(Reader& r, std::map<K, V>& m) {
     std::uint64_t n = 0;
     if (!r.count(n)) return false;
     m.clear();
@@ -314,6 +327,22 @@ bool get(Reader& r, std::map<K, V>& m) {
         if (m.size() == before) it->second = V{};
         if (!get(r, it->second)) return false;
     }
+    return true;
+}
+
+template <class K, class V>
+BRIMLOW_HOT bool get(Reader& r, FlatMap<K, V>& m) {
+    std::uint64_t n = 0;
+    if (!r.count(n)) return false;
+    m.clear();
+    m.reserve(r.reserve_hint(n, sizeof(typename FlatMap<K, V>::value_type)));
+    for (std::uint64_t i = 0; i < n; ++i) {
+        K key{};
+        if (!get(r, key)) return false;
+        if (!get(r, m.append(std::move(key)))) return false;
+    }
+    // Arrival order carries no meaning; a repeated key keeps its last value.
+    m.normalize();
     return true;
 }
 
@@ -378,14 +407,6 @@ Result<Decoded<T>, DecodeFailure> decode_any(std::span<const std::uint8_t> bytes
 }
 
 } // namespace
-
-void encode_into(Bytes& out, const ClientMessage& message) {
-    append_body(out, message);
-}
-
-void encode_into(Bytes& out, const ServerMessage& message) {
-    append_body(out, message);
-}
 
 void encode_to(std::uint8_t* out, const ClientMessage& message) {
     Writer w(out);

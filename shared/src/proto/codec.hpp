@@ -46,10 +46,6 @@ Bytes encode_value(const T& value);
 template <class T>
 Result<Decoded<T>, DecodeFailure> decode_value(std::span<const std::uint8_t> bytes);
 
-// Appends a message body to `out`, growing it once by exactly the body's size.
-void encode_into(Bytes& out, const ClientMessage& message);
-void encode_into(Bytes& out, const ServerMessage& message);
-
 // Writes the body of `message` at `out`, which must have room for encoded_size(message) bytes.
 void encode_to(std::uint8_t* out, const ClientMessage& message);
 void encode_to(std::uint8_t* out, const ServerMessage& message);

@@ -17,6 +17,9 @@
 #include <string_view>
 #include <vector>
 
+// Hot readers are tiny; forcing them inline lets each record decode as straight-line code.
+#define BRIMLOW_HOT [[gnu::always_inline]] inline
+
 namespace shared::proto {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -40,6 +43,19 @@ constexpr std::int64_t unzigzag64(std::uint64_t u) {
 
 // True when `text` is well-formed UTF-8; otherwise `bad_at` gets the offset of the bad sequence.
 bool valid_utf8(const std::uint8_t* text, std::size_t size, std::size_t& bad_at);
+
+// Reads an unsigned integer stored little-endian at `p` (one load on little-endian hosts).
+template <class U>
+BRIMLOW_HOT U load_le(const std::uint8_t* p) {
+    U v{};
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&v, p, sizeof(U));
+    } else {
+        for (std::size_t i = 0; i < sizeof(U); ++i)
+            v |= static_cast<U>(U{p[i]} << (8 * i));
+    }
+    return v;
+}
 
 // Size in bytes of a variable-length unsigned integer.
 constexpr std::size_t varint_size(std::uint64_t v) {
@@ -105,9 +121,14 @@ public:
     }
 
 private:
-    void raw_le(std::uint64_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            *p_++ = static_cast<std::uint8_t>(v >> (8 * i));
+    BRIMLOW_HOT void raw_le(std::uint64_t v, int n) {
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(p_, &v, static_cast<std::size_t>(n));
+            p_ += n;
+        } else {
+            for (int i = 0; i < n; ++i)
+                *p_++ = static_cast<std::uint8_t>(v >> (8 * i));
+        }
     }
     std::uint8_t* p_;
 };
@@ -126,50 +147,50 @@ public:
     const DecodeFailure& failure() const { return failure_; }
 
     // Reads one raw byte.
-    bool u8(std::uint8_t& v) {
+    BRIMLOW_HOT bool u8(std::uint8_t& v) {
         if (pos_ >= size_) return end_of_data(1);
         v = data_[pos_++];
         return true;
     }
     // Reads a variable-length integer with the 64-bit reader (accepts 0xFD).
-    bool varint64(std::uint64_t& v) { return varint(v, 64); }
+    BRIMLOW_HOT bool varint64(std::uint64_t& v) { return varint(v, 64); }
     // Reads a variable-length integer with the 32-bit reader (0xFD fails).
-    bool varint32(std::uint32_t& v) {
+    BRIMLOW_HOT bool varint32(std::uint32_t& v) {
         std::uint64_t wide = 0;
         if (!varint(wide, 32)) return false;
         v = static_cast<std::uint32_t>(wide);
         return true;
     }
     // Reads a zig-zag coded signed 32-bit integer.
-    bool i32(std::int32_t& v) {
+    BRIMLOW_HOT bool i32(std::int32_t& v) {
         std::uint32_t u = 0;
         if (!varint32(u)) return false;
         v = unzigzag32(u);
         return true;
     }
     // Reads a zig-zag coded signed 64-bit integer.
-    bool i64(std::int64_t& v) {
+    BRIMLOW_HOT bool i64(std::int64_t& v) {
         std::uint64_t u = 0;
         if (!varint64(u)) return false;
         v = unzigzag64(u);
         return true;
     }
     // Reads a 32-bit float; every bit pattern is accepted.
-    bool f32(float& v) {
-        std::uint64_t bits = 0;
-        if (!raw_le(bits, 4)) return false;
-        v = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    BRIMLOW_HOT bool f32(float& v) {
+        if (remaining() < 4) return end_of_data(4 - remaining());
+        v = std::bit_cast<float>(load_le<std::uint32_t>(data_ + pos_));
+        pos_ += 4;
         return true;
     }
     // Reads a 64-bit float; every bit pattern is accepted.
-    bool f64(double& v) {
+    BRIMLOW_HOT bool f64(double& v) {
         std::uint64_t bits = 0;
         if (!raw_le(bits, 8)) return false;
         v = std::bit_cast<double>(bits);
         return true;
     }
     // Reads a boolean byte (0 or 1).
-    bool boolean(bool& v) {
+    BRIMLOW_HOT bool boolean(bool& v) {
         std::uint8_t b = 0;
         if (!u8(b)) return false;
         if (b > 1) return fail_byte(DecodeFailureKind::InvalidBool, b);
@@ -177,7 +198,7 @@ public:
         return true;
     }
     // Reads an optional tag (0 absent, 1 present).
-    bool option_tag(bool& present) {
+    BRIMLOW_HOT bool option_tag(bool& present) {
         std::uint8_t b = 0;
         if (!u8(b)) return false;
         if (b > 1) return fail_byte(DecodeFailureKind::InvalidOptionTag, b);
@@ -189,29 +210,20 @@ public:
         std::uint64_t len = 0;
         if (!varint64(len)) return false;
         if (len > remaining()) return end_of_data(len - remaining());
+        const std::uint8_t* p = data_ + pos_;
+        const auto n = static_cast<std::size_t>(len);
         std::size_t bad_at = 0;
-        if (!valid_utf8(data_ + pos_, static_cast<std::size_t>(len), bad_at)) {
-            failure_ = DecodeFailure{};
-            failure_.kind = DecodeFailureKind::InvalidUtf8;
-            failure_.utf8_offset = bad_at;
-            return false;
-        }
-        s.assign(reinterpret_cast<const char*>(data_ + pos_), static_cast<std::size_t>(len));
-        pos_ += static_cast<std::size_t>(len);
+        if (!ascii(p, n) && !valid_utf8(p, n, bad_at)) return invalid_utf8(bad_at);
+        s.assign(reinterpret_cast<const char*>(p), n);
+        pos_ += n;
         return true;
     }
     // Reads a list or map count.
-    bool count(std::uint64_t& n) { return varint64(n); }
+    BRIMLOW_HOT bool count(std::uint64_t& n) { return varint64(n); }
     // Reads an enum variant index and checks it against `variants`; `expected` names the range.
     bool variant(std::uint32_t& index, std::uint32_t variants, std::string_view expected) {
         if (!varint32(index)) return false;
-        if (index >= variants) {
-            failure_ = DecodeFailure{};
-            failure_.kind = DecodeFailureKind::UnknownVariant;
-            failure_.variant = index;
-            failure_.expected = expected;
-            return false;
-        }
+        if (index >= variants) return unknown_variant(index, expected);
         return true;
     }
     // Elements worth reserving for a declared count: never more than the rest of the body could
@@ -230,13 +242,17 @@ public:
     }
 
 private:
-    bool varint(std::uint64_t& v, unsigned width) {
-        std::uint8_t first = 0;
-        if (!u8(first)) return false;
-        if (first <= 250) {
-            v = first;
+    // Most values fit the one-byte form; everything else takes the slow path.
+    BRIMLOW_HOT bool varint(std::uint64_t& v, unsigned width) {
+        if (pos_ < size_ && data_[pos_] <= 250) {
+            v = data_[pos_++];
             return true;
         }
+        return varint_long(v, width);
+    }
+    [[gnu::noinline]] bool varint_long(std::uint64_t& v, unsigned width) {
+        std::uint8_t first = 0;
+        if (!u8(first)) return false;
         switch (first) {
         case 0xFB:
             return raw_le(v, 2);
@@ -249,29 +265,66 @@ private:
             return bad_marker(width, first == 0xFE ? 128 : 0);
         }
     }
-    bool raw_le(std::uint64_t& v, std::size_t n) {
+    // True when all `n` bytes are ASCII (the common case for names and keys).
+    BRIMLOW_HOT static bool ascii(const std::uint8_t* p, std::size_t n) {
+        std::uint64_t bits = 0;
+        if (n >= 8) {
+            // Whole words, the last one overlapping the one before.
+            for (std::size_t i = 0; i + 8 < n; i += 8)
+                bits |= load_le<std::uint64_t>(p + i);
+            bits |= load_le<std::uint64_t>(p + n - 8);
+        } else if (n >= 4) {
+            bits = load_le<std::uint32_t>(p) | load_le<std::uint32_t>(p + n - 4);
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                bits |= p[i];
+        }
+        return (bits & 0x8080808080808080ull) == 0;
+    }
+    BRIMLOW_HOT bool raw_le(std::uint64_t& v, std::size_t n) {
         if (remaining() < n) return end_of_data(n - remaining());
-        std::uint64_t out = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            out |= std::uint64_t{data_[pos_ + i]} << (8 * i);
+        switch (n) {
+        case 2:
+            v = load_le<std::uint16_t>(data_ + pos_);
+            break;
+        case 4:
+            v = load_le<std::uint32_t>(data_ + pos_);
+            break;
+        default:
+            v = load_le<std::uint64_t>(data_ + pos_);
+            break;
+        }
         pos_ += n;
-        v = out;
         return true;
     }
-    bool end_of_data(std::uint64_t missing) {
+    [[gnu::cold, gnu::noinline]] bool end_of_data(std::uint64_t missing) {
         failure_ = DecodeFailure{};
         failure_.kind = DecodeFailureKind::EndOfData;
         failure_.missing = missing;
         return false;
     }
-    bool bad_marker(unsigned expected, unsigned announced) {
+    [[gnu::cold, gnu::noinline]] bool bad_marker(unsigned expected, unsigned announced) {
         failure_ = DecodeFailure{};
         failure_.kind = DecodeFailureKind::BadIntegerMarker;
         failure_.expected_width = expected;
         failure_.announced_width = announced;
         return false;
     }
-    bool fail_byte(DecodeFailureKind kind, std::uint8_t b) {
+    [[gnu::cold, gnu::noinline]] bool unknown_variant(std::uint32_t index,
+                                                      std::string_view expected) {
+        failure_ = DecodeFailure{};
+        failure_.kind = DecodeFailureKind::UnknownVariant;
+        failure_.variant = index;
+        failure_.expected = expected;
+        return false;
+    }
+    [[gnu::cold, gnu::noinline]] bool invalid_utf8(std::size_t at) {
+        failure_ = DecodeFailure{};
+        failure_.kind = DecodeFailureKind::InvalidUtf8;
+        failure_.utf8_offset = at;
+        return false;
+    }
+    [[gnu::cold, gnu::noinline]] bool fail_byte(DecodeFailureKind kind, std::uint8_t b) {
         failure_ = DecodeFailure{};
         failure_.kind = kind;
         failure_.byte = b;

@@ -1,12 +1,13 @@
 #pragma once
 // WorldSnapshot: the whole world as one ServerMessage::WorldState carries it.
 // Map keys travel ahead of each record; nothing ties a key to the record's own key or id.
+// The maps are FlatMaps (util/flat_map.hpp): sorted vectors with std::map-like reads.
 #include "proto/mob_kind.hpp"
 #include "proto/records.hpp"
 #include "proto/vec2.hpp"
+#include "util/flat_map.hpp"
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,10 +59,10 @@ struct NpcSnapshot {
 };
 
 struct WorldSnapshot {
-    std::map<std::string, CharacterSnapshot> characters; // by character key
-    std::map<std::uint32_t, MobSnapshot> mobs;           // by mob id
-    std::map<std::string, NpcSnapshot> npcs;             // by NPC id
-    std::vector<ChatEntry> chat_log;                     // oldest line first
+    FlatMap<std::string, CharacterSnapshot> characters; // by character key
+    FlatMap<std::uint32_t, MobSnapshot> mobs;           // by mob id
+    FlatMap<std::string, NpcSnapshot> npcs;             // by NPC id
+    std::vector<ChatEntry> chat_log;                    // oldest line first
 
     bool operator==(const WorldSnapshot&) const = default;
 };

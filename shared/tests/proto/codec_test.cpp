@@ -193,6 +193,22 @@ TEST(Codec, RepeatedMapKeysKeepTheLastValue) {
     EXPECT_EQ(mobs.at(5).kind, MobKind::Orc);
 }
 
+TEST(Codec, MapEntriesMayArriveInAnyOrder) {
+    // NPCs "b", "a", "b" (empty records): keyed lookups work and the later "b" wins.
+    const Bytes body = hex("0D 00 00"
+                           "03"
+                           "01 62  00 01 31 00 00000000 00000000 00000000 00"
+                           "01 61  00 01 32 00 00000000 00000000 00000000 00"
+                           "01 62  00 01 33 00 00000000 00000000 00000000 00"
+                           "00");
+    const SM msg = decode_server(body);
+    const auto& npcs = std::get<SM::WorldState>(msg.value).data.npcs;
+    ASSERT_EQ(npcs.size(), 2u);
+    EXPECT_EQ(npcs.begin()->first, "a");
+    EXPECT_EQ(npcs.at("a").name, "2");
+    EXPECT_EQ(npcs.at("b").name, "3");
+}
+
 TEST(Codec, TrailingBytesAreNotAnErrorAndUsedTellsWhereTheMessageEnds) {
     auto got = decode_message(hex("07 AA BB"));
     ASSERT_TRUE(got.ok());

@@ -5,9 +5,12 @@
 // asset may appear later (asynchronous loads). `Assets<T>` is a plain store (kept as a world
 // resource): `get` reads, `get_mut` reads for writing and marks the asset changed, so that a
 // consumer (the renderer uploading meshes and textures) can take the changed ids each frame.
-// Not thread-safe: loads finish on a worker and are inserted on the main thread.
+// Not thread-safe: loads finish on a worker and are inserted on the main thread. Only the id
+// counter is shared (`id_source`), so that the asset server can hand out handles at once.
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -33,7 +36,9 @@ public:
         return h;
     }
     // A new handle with no asset yet (filled later by `insert`).
-    Handle<T> reserve() { return Handle<T>{next_id_++}; }
+    Handle<T> reserve() { return Handle<T>{next_id_->fetch_add(1)}; }
+    // The store's id counter; whoever holds it may reserve handles of this store from any thread.
+    std::shared_ptr<std::atomic<std::uint32_t>> id_source() const { return next_id_; }
     // Puts an asset under a handle, replacing any asset there; marks it changed.
     void insert(Handle<T> h, T value) {
         items_.insert_or_assign(h.id, std::move(value));
@@ -79,7 +84,8 @@ private:
     std::unordered_map<std::uint32_t, T> items_;
     std::vector<Handle<T>> changed_;
     std::unordered_map<std::uint32_t, bool> changed_flags_;
-    std::uint32_t next_id_ = 1;
+    std::shared_ptr<std::atomic<std::uint32_t>> next_id_ =
+        std::make_shared<std::atomic<std::uint32_t>>(1);
 };
 
 } // namespace engine

@@ -75,13 +75,24 @@ public:
 private:
     struct Record {
         void (*apply)(void*, World&);
-        void (*destroy)(void*);
+        void (*destroy)(void*); // null for trivially destructible payloads
         void* payload;
     };
 
     static constexpr std::size_t block_size = 16 * 1024;
 
-    void* allocate(std::size_t size, std::size_t align);
+    // Bump allocation in the current block; everything else goes to allocate_slow.
+    void* allocate(std::size_t size, std::size_t align) {
+        if (block_ < blocks_.size() && align <= alignof(std::max_align_t)) {
+            const std::size_t at = (offset_ + align - 1) & ~(align - 1);
+            if (at + size <= block_size) {
+                offset_ = at + size;
+                return blocks_[block_].get() + at;
+            }
+        }
+        return allocate_slow(size, align);
+    }
+    void* allocate_slow(std::size_t size, std::size_t align);
     void reset_arena();
 
     template <class F>
@@ -89,9 +100,13 @@ private:
         using Fn = std::decay_t<F>;
         void* mem = allocate(sizeof(Fn), alignof(Fn));
         new (mem) Fn(std::forward<F>(f));
+        void (*destroy)(void*) = nullptr;
+        if constexpr (!std::is_trivially_destructible_v<Fn>) {
+            destroy = [](void* p) { static_cast<Fn*>(p)->~Fn(); };
+        }
         records_.push_back(Record{
             [](void* p, World& w) { (*static_cast<Fn*>(p))(w); },
-            [](void* p) { static_cast<Fn*>(p)->~Fn(); },
+            destroy,
             mem,
         });
     }

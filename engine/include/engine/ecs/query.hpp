@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -92,6 +93,44 @@ struct FilterSlot {
 
 inline constexpr std::size_t max_filters = 8;
 
+/// Raw view of one term's pool, taken when an iteration starts.
+template <class Term, bool = TermTraits<Term>::is_entity>
+struct Cursor {
+    using C = typename TermTraits<Term>::Component;
+    Pool<C>* pool = nullptr;
+    C* values = nullptr;
+    std::uint64_t* ticks = nullptr;
+    const std::uint32_t* dense = nullptr; // owners' indices
+    std::uint32_t size = 0;
+    bool is_driver = false;
+
+    void reset(Pool<C>* p, const SparseSet* driver) {
+        pool = p;
+        if (!p) return;
+        values = p->data();
+        ticks = p->tick_data();
+        dense = p->index_data();
+        size = p->size();
+        is_driver = static_cast<const SparseSet*>(p) == driver;
+    }
+    /// Slot of e, where e sits at slot i of the driver. Pools filled together share the
+    /// driver's order, so slot i is tried before the sparse lookup.
+    [[gnu::always_inline]] std::uint32_t locate(Entity e, std::uint32_t i) const {
+        if (is_driver) return i;
+        return locate_other(e, i);
+    }
+    /// As locate, for a pool known not to be the driver.
+    [[gnu::always_inline]] std::uint32_t locate_other(Entity e, std::uint32_t i) const {
+        if (i < size && dense[i] == e.index) return i; // live indices are unique
+        return pool ? pool->find(e) : npos;
+    }
+};
+
+template <class Term>
+struct Cursor<Term, true> {
+    void reset(std::nullptr_t, const SparseSet*) {}
+};
+
 } // namespace detail
 
 /// A view over the matching entities; cheap to build, borrow-only, valid while the world's
@@ -103,6 +142,8 @@ public:
     using Pools = std::tuple<detail::TermPool<Terms>...>;
     using Slots = std::array<std::uint32_t, sizeof...(Terms)>;
     using Filters = std::array<detail::FilterSlot, detail::max_filters>;
+    using Cursors = std::tuple<detail::Cursor<Terms>...>;
+    static constexpr std::uint32_t block_size = 256;
 
     Query(Pools pools, const Filters& filters, std::size_t filter_count, bool empty,
           std::uint64_t last_run, std::uint64_t now)
@@ -111,15 +152,27 @@ public:
         if (!empty) choose_driver();
     }
 
-    /// Forward iterator yielding Item tuples.
+    /// Forward iterator yielding Item tuples. Holds its own copy of the raw pool views so
+    /// the compiler can keep them in registers.
     class Iterator {
     public:
         using value_type = Item;
         using difference_type = std::ptrdiff_t;
         Iterator() = default;
-        Iterator(Query* q, std::uint32_t pos) : q_(q), pos_(pos) { settle(); }
-        Item operator*() const { return q_->make_item(q_->driver_->entities()[pos_], slots_); }
-        Iterator& operator++() {
+        Iterator(Query* q, std::uint32_t pos) : q_(q), pos_(pos) {
+            if (!q_ || !q_->driver_) return;
+            q_->refresh();
+            cur_ = q_->cursors_;
+            indices_ = q_->driver_->index_data();
+            generations_ = q_->driver_->generation_data();
+            n_ = q_->driver_->size();
+            settle();
+        }
+        [[gnu::always_inline]] Item operator*() const {
+            return make_item(cur_, Entity{indices_[pos_], generations_[pos_]}, slots_, q_->now_,
+                             std::make_index_sequence<N>{});
+        }
+        [[gnu::always_inline]] Iterator& operator++() {
             ++pos_;
             settle();
             return *this;
@@ -128,14 +181,38 @@ public:
         bool operator==(const Iterator& o) const { return pos_ == o.pos_; }
 
     private:
-        void settle() {
-            if (!q_ || !q_->driver_) return;
-            const auto& ents = q_->driver_->entities();
-            while (pos_ < ents.size() && !q_->match(ents[pos_], pos_, slots_))
+        // Moves pos_ to the next match; whole blocks aligned with the driver skip lookups.
+        [[gnu::always_inline]] void settle() {
+            while (pos_ < n_) {
+                if (pos_ >= block_end_) {
+                    const std::uint32_t start = pos_ - pos_ % block_size;
+                    block_end_ = n_ - start < block_size ? n_ : start + block_size;
+                    block_ok_ =
+                        q_->filter_count_ == 0 && block_aligned(cur_, indices_, start, block_end_);
+                }
+                if (block_ok_) {
+                    slots_.fill(pos_);
+                    return;
+                }
+                if (q_->match(cur_, Entity{indices_[pos_], generations_[pos_]}, pos_, slots_)) {
+                    return;
+                }
                 ++pos_;
+            }
         }
+
+        bool next_block_aligned(std::uint32_t start) const {
+            return q_->filter_count_ == 0 && block_aligned(cur_, indices_, start, block_end_);
+        }
+
         Query* q_ = nullptr;
         std::uint32_t pos_ = 0;
+        Cursors cur_{};
+        const std::uint32_t* indices_ = nullptr;
+        const std::uint32_t* generations_ = nullptr;
+        std::uint32_t n_ = 0;
+        std::uint32_t block_end_ = 0;
+        bool block_ok_ = false;
         Slots slots_{};
     };
 
@@ -148,20 +225,22 @@ public:
     template <class F>
     void each(F&& f) {
         if (!driver_) return;
-        const auto& ents = driver_->entities();
-        Slots slots{};
-        for (std::uint32_t i = 0; i < ents.size(); ++i) {
-            if (match(ents[i], i, slots)) std::apply(f, make_item(ents[i], slots));
+        refresh();
+        // One loop per possible driver term, so the driver's slot needs no lookup.
+        [&]<std::size_t... D>(std::index_sequence<D...>) {
+            ((driver_term_ == D ? each_with_driver<D>(f) : void()), ...);
         }
+        (std::make_index_sequence<N + 1>{});
     }
 
     /// The item of e when e matches the query, else nothing.
     std::optional<Item> get(Entity e) {
         if (!driver_) return std::nullopt;
+        refresh();
         const std::uint32_t slot = driver_->find(e);
         Slots slots{};
-        if (slot == detail::npos || !match(e, slot, slots)) return std::nullopt;
-        return make_item(e, slots);
+        if (slot == detail::npos || !match(cursors_, e, slot, slots)) return std::nullopt;
+        return make_item(cursors_, e, slots);
     }
 
     /// The only match; nothing when there are none or more than one.
@@ -188,6 +267,84 @@ public:
 private:
     static constexpr std::size_t N = sizeof...(Terms);
 
+    // D is the index of the term whose pool drives, or N when a filter's pool drives.
+    template <std::size_t D, class F>
+    void each_with_driver(F& f) {
+        const std::uint32_t n = driver_->size();
+        const std::uint32_t* dense = driver_->index_data();
+        const std::uint32_t* gens = driver_->generation_data();
+        // A local copy lets the compiler keep the cursors in registers across f's writes.
+        const Cursors cur = cursors_;
+        Slots slots{};
+        // Pools filled together hold the same entities in the same order. A block where every
+        // term's pool matches the driver entity for entity needs no per-entity lookups.
+        for (std::uint32_t start = 0; start < n; start += block_size) {
+            const std::uint32_t end = n - start < block_size ? n : start + block_size;
+            if (filter_count_ == 0 && block_aligned(cur, dense, start, end)) {
+                for (std::uint32_t i = start; i < end; ++i) {
+                    slots.fill(i);
+                    std::apply(f, make_item(cur, Entity{dense[i], gens[i]}, slots));
+                }
+                continue;
+            }
+            for (std::uint32_t i = start; i < end; ++i) {
+                const Entity e{dense[i], gens[i]};
+                if (!match_terms_fixed<D>(cur, e, i, slots, std::make_index_sequence<N>{})) {
+                    continue;
+                }
+                if (filter_count_ != 0 && !match_filters(e)) continue;
+                std::apply(f, make_item(cur, e, slots));
+            }
+        }
+    }
+
+    // True when every component term's pool holds exactly the driver's entities in
+    // [start, end), in the same slots.
+    static bool block_aligned(const Cursors& cur, const std::uint32_t* dense, std::uint32_t start,
+                              std::uint32_t end) {
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+            return (term_block_aligned<I>(cur, dense, start, end) && ...);
+        }
+        (std::make_index_sequence<N>{});
+    }
+
+    template <std::size_t I>
+    static bool term_block_aligned(const Cursors& cur, const std::uint32_t* dense,
+                                   std::uint32_t start, std::uint32_t end) {
+        using Term = std::tuple_element_t<I, std::tuple<Terms...>>;
+        if constexpr (detail::TermTraits<Term>::is_entity) {
+            return true;
+        } else {
+            const auto& c = std::get<I>(cur);
+            if (c.is_driver) return true;
+            if (!c.pool || end > c.size) return false;
+            return std::memcmp(c.dense + start, dense + start,
+                               (end - start) * sizeof(std::uint32_t)) == 0;
+        }
+    }
+
+    template <std::size_t D, std::size_t I>
+    [[gnu::always_inline]] static bool match_term_fixed(const Cursors& cur, Entity e,
+                                                        std::uint32_t i, Slots& slots) {
+        using Term = std::tuple_element_t<I, std::tuple<Terms...>>;
+        if constexpr (detail::TermTraits<Term>::is_entity) {
+            return true;
+        } else if constexpr (I == D) {
+            slots[I] = i;
+            return true;
+        } else {
+            slots[I] = std::get<I>(cur).locate_other(e, i);
+            return !detail::TermTraits<Term>::required || slots[I] != detail::npos;
+        }
+    }
+
+    template <std::size_t D, std::size_t... I>
+    [[gnu::always_inline]] static bool match_terms_fixed(const Cursors& cur, Entity e,
+                                                         std::uint32_t i, Slots& slots,
+                                                         std::index_sequence<I...>) {
+        return (match_term_fixed<D, I>(cur, e, i, slots) && ...);
+    }
+
     void choose_driver() {
         bool missing = false;
         auto consider = [&](const detail::SparseSet* set) {
@@ -205,33 +362,56 @@ private:
             if (filters_[i].kind != detail::FilterKind::Without) consider(filters_[i].set);
         }
         if (missing) driver_ = nullptr;
+        driver_term_ = N;
+        if (driver_) {
+            [&]<std::size_t... I>(std::index_sequence<I...>) {
+                ((detail::TermTraits<Terms>::required &&
+                          static_cast<const detail::SparseSet*>(std::get<I>(pools_)) == driver_ &&
+                          driver_term_ == N
+                      ? void(driver_term_ = I)
+                      : void()),
+                 ...);
+            }
+            (std::make_index_sequence<N>{});
+        }
+    }
+
+    // Raw pointers are retaken at each iteration start: pools may have grown since.
+    void refresh() {
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (std::get<I>(cursors_).reset(std::get<I>(pools_), driver_), ...);
+        }
+        (std::make_index_sequence<N>{});
     }
 
     template <std::size_t I>
-    bool match_term(Entity e, std::uint32_t driver_slot, Slots& slots) const {
+    [[gnu::always_inline]] static bool match_term(const Cursors& cur, Entity e, std::uint32_t i,
+                                                  Slots& slots) {
         using Term = std::tuple_element_t<I, std::tuple<Terms...>>;
         if constexpr (detail::TermTraits<Term>::is_entity) {
             return true;
         } else {
-            const auto* pool = std::get<I>(pools_);
-            if (!pool) {
-                slots[I] = detail::npos;
-                return !detail::TermTraits<Term>::required;
-            }
-            slots[I] = static_cast<const detail::SparseSet*>(pool) == driver_ ? driver_slot
-                                                                              : pool->find(e);
-            return slots[I] != detail::npos || !detail::TermTraits<Term>::required;
+            slots[I] = std::get<I>(cur).locate(e, i);
+            return !detail::TermTraits<Term>::required || slots[I] != detail::npos;
         }
     }
 
-    bool match(Entity e, std::uint32_t driver_slot, Slots& slots) const {
-        const bool terms = [&]<std::size_t... I>(std::index_sequence<I...>) {
-            return (match_term<I>(e, driver_slot, slots) && ...);
-        }
-        (std::make_index_sequence<N>{});
-        if (!terms) return false;
-        for (std::size_t i = 0; i < filter_count_; ++i) {
-            const detail::FilterSlot& f = filters_[i];
+    template <std::size_t... I>
+    [[gnu::always_inline]] static bool match_terms(const Cursors& cur, Entity e, std::uint32_t i,
+                                                   Slots& slots, std::index_sequence<I...>) {
+        return (match_term<I>(cur, e, i, slots) && ...);
+    }
+
+    [[gnu::always_inline]] bool match(const Cursors& cur, Entity e, std::uint32_t i,
+                                      Slots& slots) const {
+        if (!match_terms(cur, e, i, slots, std::make_index_sequence<N>{})) return false;
+        if (filter_count_ == 0) return true;
+        return match_filters(e);
+    }
+
+    bool match_filters(Entity e) const {
+        for (std::size_t k = 0; k < filter_count_; ++k) {
+            const detail::FilterSlot& f = filters_[k];
             switch (f.kind) {
             case detail::FilterKind::With:
                 if (!f.set->contains(e)) return false;
@@ -250,35 +430,40 @@ private:
     }
 
     template <std::size_t I>
-    auto fetch(Entity e, const Slots& slots) const {
+    [[gnu::always_inline]] static auto fetch(const Cursors& cur, Entity e, const Slots& slots,
+                                             std::uint64_t now) {
         using Term = std::tuple_element_t<I, std::tuple<Terms...>>;
         using Tr = detail::TermTraits<Term>;
         if constexpr (Tr::is_entity) {
             return e;
         } else {
-            auto* pool = std::get<I>(pools_);
+            const auto& c = std::get<I>(cur);
             const std::uint32_t slot = slots[I];
-            if constexpr (std::is_same_v<typename Tr::Ref, Mut<typename Tr::Component>>) {
-                if (slot == detail::npos) return Mut<typename Tr::Component>{};
-                return Mut<typename Tr::Component>(&pool->at(slot), pool->tick_ptr(slot), now_);
+            using C = typename Tr::Component;
+            if constexpr (std::is_same_v<typename Tr::Ref, Mut<C>>) {
+                if (!Tr::required && slot == detail::npos) return Mut<C>{};
+                return Mut<C>(c.values + slot, c.ticks + slot, now);
             } else if constexpr (Tr::required) {
-                return std::cref(pool->at(slot));
+                return std::cref(c.values[slot]);
             } else {
-                return slot == detail::npos
-                           ? static_cast<const typename Tr::Component*>(nullptr)
-                           : static_cast<const typename Tr::Component*>(&pool->at(slot));
+                return slot == detail::npos ? static_cast<const C*>(nullptr)
+                                            : static_cast<const C*>(c.values + slot);
             }
         }
     }
 
-    Item make_item(Entity e, const Slots& slots) const {
-        return [&]<std::size_t... I>(std::index_sequence<I...>) {
-            return Item(fetch<I>(e, slots)...);
-        }
-        (std::make_index_sequence<N>{});
+    template <std::size_t... I>
+    [[gnu::always_inline]] static Item make_item(const Cursors& cur, Entity e, const Slots& slots,
+                                                 std::uint64_t now, std::index_sequence<I...>) {
+        return Item(fetch<I>(cur, e, slots, now)...);
+    }
+    [[gnu::always_inline]] Item make_item(const Cursors& cur, Entity e, const Slots& slots) const {
+        return make_item(cur, e, slots, now_, std::make_index_sequence<N>{});
     }
 
     Pools pools_;
+    Cursors cursors_;
+    std::size_t driver_term_ = 0;
     Filters filters_;
     std::size_t filter_count_ = 0;
     const detail::SparseSet* driver_ = nullptr;

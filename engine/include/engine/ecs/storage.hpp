@@ -22,14 +22,24 @@ public:
     std::uint32_t find(Entity e) const {
         if (e.index >= sparse_.size()) return npos;
         const std::uint32_t slot = sparse_[e.index];
-        return (slot < dense_.size() && dense_[slot] == e) ? slot : npos;
+        return (slot < indices_.size() && indices_[slot] == e.index &&
+                generations_[slot] == e.generation)
+                   ? slot
+                   : npos;
     }
     /// True when e has a component in this pool.
     bool contains(Entity e) const { return find(e) != npos; }
     /// Number of components stored.
-    std::uint32_t size() const { return static_cast<std::uint32_t>(dense_.size()); }
-    /// Owner of each dense slot.
-    const std::vector<Entity>& entities() const { return dense_; }
+    std::uint32_t size() const { return static_cast<std::uint32_t>(indices_.size()); }
+    /// Owner of slot.
+    Entity entity_at(std::uint32_t slot) const { return {indices_[slot], generations_[slot]}; }
+    /// Owners' indices as a raw array (valid until the pool changes structurally). Kept
+    /// apart from the generations so that iteration reads 4 bytes per entity.
+    const std::uint32_t* index_data() const { return indices_.data(); }
+    /// Owners' generations as a raw array (valid until the pool changes structurally).
+    const std::uint32_t* generation_data() const { return generations_.data(); }
+    /// Change ticks as a raw array (valid until the pool changes structurally).
+    std::uint64_t* tick_data() { return ticks_.data(); }
     /// Tick of the last write or insertion of the component in slot.
     std::uint64_t changed_tick(std::uint32_t slot) const { return ticks_[slot]; }
     /// Address of slot's tick, for handles that stamp on write.
@@ -43,25 +53,29 @@ protected:
     /// Appends e's bookkeeping; the derived pool appends the value at the same slot.
     std::uint32_t push_entity(Entity e, std::uint64_t tick) {
         if (e.index >= sparse_.size()) sparse_.resize(e.index + 1, npos);
-        const auto slot = static_cast<std::uint32_t>(dense_.size());
+        const auto slot = static_cast<std::uint32_t>(indices_.size());
         sparse_[e.index] = slot;
-        dense_.push_back(e);
+        indices_.push_back(e.index);
+        generations_.push_back(e.generation);
         ticks_.push_back(tick);
         return slot;
     }
     /// Moves the last slot into `slot` and drops the last; the derived pool mirrors it.
     void swap_out_entity(std::uint32_t slot) {
-        const Entity moved = dense_.back();
-        dense_[slot] = moved;
+        const std::uint32_t moved = indices_.back();
+        indices_[slot] = moved;
+        generations_[slot] = generations_.back();
         ticks_[slot] = ticks_.back();
-        sparse_[moved.index] = slot;
-        dense_.pop_back();
+        sparse_[moved] = slot;
+        indices_.pop_back();
+        generations_.pop_back();
         ticks_.pop_back();
     }
 
 private:
     std::vector<std::uint32_t> sparse_;
-    std::vector<Entity> dense_;
+    std::vector<std::uint32_t> indices_;
+    std::vector<std::uint32_t> generations_;
     std::vector<std::uint64_t> ticks_;
 };
 

@@ -11,16 +11,17 @@ namespace engine::detail {
 /// Next free type id; ids start at 0 and are never reused.
 std::uint32_t next_type_id();
 
+// A static data member rather than a function-local static: no guard check on each use.
+// Ids are assigned during static initialisation, so no static initialiser may use them.
 template <class T>
-std::uint32_t type_id_of() {
-    static const std::uint32_t id = next_type_id();
-    return id;
-}
+struct TypeId {
+    static inline const std::uint32_t value = next_type_id();
+};
 
 /// The dense id of T (cv-qualifiers ignored); stable for the whole process.
 template <class T>
 std::uint32_t type_id() {
-    return type_id_of<std::remove_cv_t<T>>();
+    return TypeId<std::remove_cv_t<T>>::value;
 }
 
 /// Aborts with "<what>: <type name>"; used for programming errors such as a missing resource.

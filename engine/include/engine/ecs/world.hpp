@@ -309,9 +309,20 @@ private:
     detail::Pool<C>& pool_or_create() {
         const std::uint32_t id = detail::type_id<C>();
         if (id >= pools_.size()) pools_.resize(id + 1);
-        if (!pools_[id]) pools_[id] = std::make_unique<detail::Pool<C>>();
+        if (!pools_[id]) {
+            pools_[id] = std::make_unique<detail::Pool<C>>();
+            pool_list_.push_back(pools_[id].get());
+        }
         return *static_cast<detail::Pool<C>*>(pools_[id].get());
     }
+    friend class Commands;
+
+    // insert for an entity known to be alive.
+    template <class C>
+    void insert_unchecked(Entity e, C&& component) {
+        pool_or_create<std::decay_t<C>>().put(e, std::forward<C>(component), tick_);
+    }
+
     template <class Term>
     detail::TermPool<Term> term_pool() const {
         if constexpr (detail::TermTraits<Term>::is_entity) {
@@ -361,7 +372,8 @@ private:
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;
     std::size_t live_ = 0;
-    std::vector<std::unique_ptr<detail::SparseSet>> pools_;
+    std::vector<std::unique_ptr<detail::SparseSet>> pools_; // by type id, mostly null
+    std::vector<detail::SparseSet*> pool_list_;             // the existing pools, for despawn
     std::vector<std::unique_ptr<detail::ResourceBase>> resources_;
     Commands commands_;
     SystemState* current_ = nullptr;
@@ -377,7 +389,8 @@ Entity Commands::spawn(Cs&&... components) {
     if constexpr (sizeof...(Cs) > 0) {
         push([e, values = std::tuple<std::decay_t<Cs>...>(std::forward<Cs>(components)...)](
                  World& w) mutable {
-            std::apply([&](auto&... v) { (w.insert(e, std::move(v)), ...); }, values);
+            if (!w.alive(e)) return;
+            std::apply([&](auto&... v) { (w.insert_unchecked(e, std::move(v)), ...); }, values);
         });
     }
     return e;

@@ -1,0 +1,71 @@
+#include "engine/anim/clip.hpp"
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+glm::quat to_quat(glm::vec4 v) {
+    return glm::quat(v.w, v.x, v.y, v.z);
+}
+glm::vec4 from_quat(glm::quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+
+// Spherical interpolation along the shorter arc, normalised against drift in the keys.
+glm::vec4 slerp_xyzw(glm::vec4 a, glm::vec4 b, float f) {
+    glm::quat qa = to_quat(a), qb = to_quat(b);
+    if (glm::dot(qa, qb) < 0.0f) qb = -qb;
+    return from_quat(glm::normalize(glm::slerp(qa, qb, f)));
+}
+
+} // namespace
+
+glm::vec4 sample_channel(const AnimationChannel& channel, float t) {
+    const auto& times = channel.times;
+    std::size_t n = std::min(times.size(), channel.values.size());
+    if (n == 0) return glm::vec4(0.0f);
+    if (n == 1 || t <= times.front()) return channel.values.front();
+    if (t >= times[n - 1]) return channel.values[n - 1];
+    // First key strictly after t; the segment is [next - 1, next].
+    std::size_t next =
+        std::size_t(std::upper_bound(times.begin(), times.begin() + n, t) - times.begin());
+    std::size_t prev = next - 1;
+    if (channel.interpolation == Interpolation::Step) return channel.values[prev];
+    float span = times[next] - times[prev];
+    float f = span > 0.0f ? (t - times[prev]) / span : 0.0f;
+    if (channel.property == ChannelProperty::Rotation)
+        return slerp_xyzw(channel.values[prev], channel.values[next], f);
+    return glm::mix(channel.values[prev], channel.values[next], f);
+}
+
+void apply_channel(const AnimationChannel& channel, float t, float blend, Transform& target) {
+    glm::vec4 v = sample_channel(channel, t);
+    if (channel.times.empty() || channel.values.empty()) return;
+    switch (channel.property) {
+    case ChannelProperty::Translation:
+        target.translation = glm::mix(target.translation, glm::vec3(v), blend);
+        break;
+    case ChannelProperty::Scale:
+        target.scale = glm::mix(target.scale, glm::vec3(v), blend);
+        break;
+    case ChannelProperty::Rotation:
+        target.rotation =
+            to_quat(blend >= 1.0f ? v : slerp_xyzw(from_quat(target.rotation), v, blend));
+        break;
+    }
+}
+
+void pose_nodes(const AnimationClip& clip, float t, std::vector<Transform>& nodes) {
+    for (const auto& channel : clip.channels)
+        if (channel.target_node < nodes.size())
+            apply_channel(channel, t, 1.0f, nodes[channel.target_node]);
+}
+
+float clip_duration(const AnimationClip& clip) {
+    float d = 0.0f;
+    for (const auto& channel : clip.channels)
+        if (!channel.times.empty()) d = std::max(d, channel.times.back());
+    return d;
+}
+
+} // namespace engine

@@ -1,0 +1,56 @@
+#include "engine/render/render_plugin.hpp"
+
+#include "engine/platform/frame_runner.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "engine/render/components.hpp"
+#include "engine/render/extract.hpp"
+#include "engine/render/transform_system.hpp"
+#include <cstdio>
+
+namespace engine {
+
+void RenderPlugin::build(App& app) {
+    app.init_resource<Assets<Mesh>>();
+    app.init_resource<Assets<StandardMaterial>>();
+    app.init_resource<Assets<Image>>();
+    app.init_resource<AmbientLight>();
+    app.init_resource<ClearColor>();
+    app.init_resource<RenderContext>();
+    app.add_systems(Last, propagate_transforms_system);
+    add_render_hook(app, [](World& world) {
+        auto e = primary_window(world);
+        if (!e) return;
+        const Window& win = *world.get<Window>(*e);
+        render_world(world, {win.resolution.physical_width, win.resolution.physical_height},
+                     win.scale_factor());
+    });
+}
+
+void render_world(World& world, glm::uvec2 window_size, float window_scale_factor) {
+    auto* ctx = world.try_resource_mut<RenderContext>();
+    if (!ctx || ctx->failed) return;
+    if (!ctx->renderer) {
+        ctx->renderer = Renderer::create();
+        if (!ctx->renderer) {
+            std::fprintf(stderr, "render: no renderer; nothing will be drawn\n");
+            ctx->failed = true;
+            return;
+        }
+    }
+    auto* meshes = world.try_resource_mut<Assets<Mesh>>();
+    auto* images = world.try_resource_mut<Assets<Image>>();
+    auto* materials = world.try_resource_mut<Assets<StandardMaterial>>();
+    if (!meshes || !images || !materials) return;
+    // Materials are read at draw time; their change list only needs emptying.
+    materials->take_changed();
+    ctx->renderer->sync(*meshes, *images);
+    extract_frame(world, window_size, window_scale_factor, ctx->frame);
+    ctx->renderer->render(ctx->frame, *materials, *images);
+}
+
+GpuImages* gpu_images(World& world) {
+    auto* ctx = world.try_resource_mut<RenderContext>();
+    return ctx && ctx->renderer ? &ctx->renderer->gpu_images() : nullptr;
+}
+
+} // namespace engine
