@@ -8,6 +8,7 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/skinning.hpp"
+#include "engine/ui/ui.hpp"
 
 #include <SDL.h>
 #include <cmath>
@@ -541,6 +542,68 @@ TEST(RenderPluginWindow, HookDrawsIntoThePrimaryWindow) {
     glm::u8vec4 bg = shot.pixel(5, 5);
     EXPECT_NEAR(bg.r, 43, 3);
     EXPECT_NEAR(bg.b, 46, 3);
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(RenderPluginWindow, RenderTargetShownInAUiImageNode) {
+    App app;
+    Window win;
+    win.resolution.physical_width = 320;
+    win.resolution.physical_height = 240;
+    app.add_plugins(WindowPlugin{win}, RenderPlugin{}, ui::UiPlugin{});
+    World& w = app.world();
+    auto& meshes = w.resource_mut<Assets<Mesh>>();
+    auto cube = meshes.add(box({-1, 0, -1}, {1, 2, 1}));
+    auto ground = meshes.add(quad_xz(20, 1));
+    auto& materials = w.resource_mut<Assets<StandardMaterial>>();
+    StandardMaterial red, green;
+    red.base_color = Color::srgb(1, 0, 0);
+    red.unlit = true;
+    green.base_color = Color::srgb(0, 1, 0);
+    green.unlit = true;
+    // A stage off to the side, seen only by the image camera.
+    w.spawn(Mesh3d{cube}, MeshMaterial3d{materials.add(red)}, Transform::from_xyz(400, 0, 400));
+    w.spawn(Mesh3d{ground}, MeshMaterial3d{materials.add(green)}, Transform::from_xyz(400, 0, 400));
+    auto target = w.resource_mut<Assets<Image>>().add(Image::render_target_square(128));
+    Camera img_cam;
+    img_cam.target = RenderTarget::to_image(target);
+    img_cam.clear_color = Color::srgb(0.15f, 0.15f, 0.18f);
+    Transform img_eye = Transform::from_xyz(400, 1.5f, 406);
+    img_eye.look_at({400, 1.0f, 400});
+    w.spawn(Camera3d{}, img_cam, img_eye);
+    w.spawn(Camera3d{}, Camera{}, Transform::from_xyz(0, 0, 5)); // looks at nothing
+
+    ui::Node node;
+    node.position_type = ui::PositionType::Absolute;
+    node.left = ui::Val::px(20);
+    node.top = ui::Val::px(30);
+    node.width = ui::Val::px(128);
+    node.height = ui::Val::px(128);
+    w.spawn(node, ui::ImageNode{target});
+
+    auto opened = WindowedApp::open(app);
+    if (!opened.app) GTEST_SKIP() << opened.error;
+    opened.app->step(2); // the first frame makes the renderer and its textures
+    Screenshot shot = opened.app->capture();
+    write_png((artifacts_dir() / "render_ui_image.png").string(), shot);
+    glm::u8vec4 top = shot.pixel(20 + 64, 30 + 4);
+    glm::u8vec4 middle = shot.pixel(20 + 64, 30 + 64);
+    glm::u8vec4 bottom = shot.pixel(20 + 64, 30 + 124);
+    glm::u8vec4 outside = shot.pixel(250, 200);
+    EXPECT_NEAR(top.r, 38, 4); // the image camera's clear colour, upright
+    EXPECT_NEAR(top.b, 46, 4);
+    EXPECT_GT(middle.r, 180);
+    EXPECT_LT(middle.g, 60);
+    EXPECT_GT(bottom.g, 150);
+    EXPECT_LT(bottom.r, 60);
+    EXPECT_NEAR(outside.r, 43, 3); // the window camera's default clear colour
+    release_render_gpu(w);
+    EXPECT_EQ(gpu_images(w), nullptr);
 }
 
 } // namespace
