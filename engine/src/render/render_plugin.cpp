@@ -17,7 +17,11 @@ void RenderPlugin::build(App& app) {
     app.init_resource<AmbientLight>();
     app.init_resource<ClearColor>();
     app.init_resource<RenderContext>();
-    app.add_systems(Last, propagate_transforms_system);
+    // Globals follow this frame's spawned scenes and animated poses.
+    app.add_systems(Last, propagate_transforms_system)
+        .label("propagate_transforms")
+        .after("spawn_scene_roots")
+        .after("animate_players");
     // The UI draws image nodes with the renderer's textures, so render targets show what their
     // cameras drew.
     World* world = &app.world();

@@ -2,12 +2,15 @@
 // in the build folder and checks chosen pixels: a textured ground, a box and its shadow, an
 // alpha-blended plane, an unlit double-sided arc, a skinned bar bent between two times and a
 // render-to-image camera whose picture is shown on a quad.
+#include "engine/anim/animation_plugin.hpp"
+#include "engine/anim/player.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/platform/windowed_app.hpp"
 #include "engine/render/components.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/skinning.hpp"
+#include "engine/scene/scene_spawner.hpp"
 #include "engine/ui/ui.hpp"
 
 #include <SDL.h>
@@ -604,6 +607,81 @@ TEST(RenderPluginWindow, RenderTargetShownInAUiImageNode) {
     EXPECT_NEAR(outside.r, 43, 3); // the window camera's default clear colour
     release_render_gpu(w);
     EXPECT_EQ(gpu_images(w), nullptr);
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+// A two-joint bar spawned from a scene and bent by an animation clip through the player.
+TEST(RenderPluginWindow, AnimatedSkinnedSceneChangesBetweenTwoTimes) {
+    App app;
+    app.set_time_step(0.1);
+    Window win;
+    win.resolution.physical_width = 320;
+    win.resolution.physical_height = 240;
+    app.add_plugins(WindowPlugin{win}, RenderPlugin{}, ScenePlugin{}, AnimationPlugin{});
+    World& w = app.world();
+    w.insert_resource(ClearColor{Color::black()});
+    StandardMaterial red;
+    red.base_color = Color::srgb(1, 0, 0);
+    red.unlit = true;
+    Scene scene;
+    scene.nodes.resize(4);
+    auto& n = scene.nodes;
+    n[0].name = "rig";
+    n[0].children = {1, 3};
+    n[0].animation_root = true;
+    n[1].name = "lower";
+    n[1].children = {2};
+    n[2].name = "upper";
+    n[2].transform = Transform::from_xyz(0, 1, 0);
+    n[3].name = "bar";
+    n[3].primitives.push_back({w.resource_mut<Assets<Mesh>>().add(skinned_bar()),
+                               w.resource_mut<Assets<StandardMaterial>>().add(red)});
+    n[3].skin = 0;
+    scene.roots = {0};
+    scene.skins.push_back({{1, 2}, {glm::mat4(1.0f), glm::translate(glm::mat4(1.0f), {0, -1, 0})}});
+    AnimationChannel bend;
+    bend.target_path = {"rig", "lower", "upper"};
+    bend.property = ChannelProperty::Rotation;
+    bend.times = {0.0f, 1.0f};
+    bend.values = {{0, 0, 0, 1}, {0, 0, std::sin(0.7f), std::cos(0.7f)}};
+    AnimationClip clip{"bend", {bend}, 1.0f};
+    auto clip_handle = w.resource_mut<Assets<AnimationClip>>().add(clip);
+    w.spawn(SceneRoot{w.resource_mut<Assets<Scene>>().add(scene)}, Transform{});
+    Transform eye = Transform::from_xyz(0, 1, 6);
+    eye.look_at({0, 1, 0});
+    w.spawn(Camera3d{}, Camera{}, eye);
+
+    auto opened = WindowedApp::open(app);
+    if (!opened.app) GTEST_SKIP() << opened.error;
+    opened.app->step(1); // the scene is spawned
+    Entity player = Entity::null();
+    for (auto [e, p] : w.query<Entity, const AnimationPlayer>())
+        player = e;
+    ASSERT_FALSE(player.is_null());
+    AnimationGraph graph;
+    auto node = graph.add_clip(clip_handle, 1.0f, graph.root());
+    w.insert(player, AnimationGraphHandle{w.resource_mut<Assets<AnimationGraph>>().add(graph)});
+    w.get_mut<AnimationPlayer>(player)->start(node);
+
+    CameraView cam{Camera{}, {eye.matrix()}};
+    glm::vec2 top = *world_to_viewport(cam.camera, cam.global, {320, 240}, {0, 1.8f, 0});
+    glm::vec2 low = *world_to_viewport(cam.camera, cam.global, {320, 240}, {0, 0.5f, 0});
+    Screenshot early = opened.app->capture();
+    opened.app->step(6);
+    Screenshot late = opened.app->capture();
+    write_png((artifacts_dir() / "render_skinned_late.png").string(), late);
+    auto px = [](const Screenshot& s, glm::vec2 p) {
+        return s.pixel(std::uint32_t(p.x), std::uint32_t(p.y));
+    };
+    EXPECT_GT(px(early, top).r, 150); // upright at first
+    EXPECT_LT(px(late, top).r, 30);   // the upper half has swung away
+    EXPECT_GT(px(late, low).r, 150);  // the lower half stays
+    release_render_gpu(w);
 }
 
 } // namespace
