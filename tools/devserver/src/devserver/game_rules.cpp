@@ -47,7 +47,7 @@ ServerMessage first_snapshot(const Account& a, const StoredCharacter& c) {
     me.health = 100;
     me.max_health = 100;
     ServerMessage::WorldState ws;
-    ws.data.characters.emplace(me.key, me);
+    ws.data.characters.insert_or_assign(me.key, me);
     return {ws};
 }
 
