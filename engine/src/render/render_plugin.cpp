@@ -7,6 +7,7 @@
 #include "engine/render/extract.hpp"
 #include "engine/render/frame.hpp"
 #include "engine/render/transform_system.hpp"
+#include "engine/ui/ui_plugin.hpp"
 
 #include <epoxy/gl.h>
 
@@ -21,7 +22,21 @@ void RenderPlugin::build(App& app) {
     app.init_resource<AmbientLight>();
     app.init_resource<ClearColor>();
     app.init_resource<RenderContext>();
-    app.add_systems(Last, propagate_transforms_system);
+    // Globals follow this frame's spawned scenes and animated poses.
+    app.add_systems(Last, propagate_transforms_system)
+        .label("propagate_transforms")
+        .after("spawn_scene_roots")
+        .after("animate_players");
+    // The UI draws image nodes with the renderer's textures, so render targets show what their
+    // cameras drew.
+    World* world = &app.world();
+    app.insert_resource(ui::UiTextureLookup{[world](Handle<Image> h) {
+        std::optional<ui::UiTexture> out;
+        GpuImages* images = gpu_images(*world);
+        if (std::uint32_t tex = images ? images->texture(h) : 0)
+            out = ui::UiTexture{tex, images->is_srgb(h)};
+        return out;
+    }});
     add_render_hook(app, [](World& world) {
         auto e = primary_window(world);
         if (!e) return;
@@ -79,6 +94,14 @@ void render_world(World& world, glm::uvec2 window_size, float window_scale_facto
 GpuImages* gpu_images(World& world) {
     auto* ctx = world.try_resource_mut<RenderContext>();
     return ctx && ctx->renderer ? &ctx->renderer->gpu_images() : nullptr;
+}
+
+} // namespace engine
+
+namespace engine {
+
+void release_render_gpu(World& world) {
+    if (auto* ctx = world.try_resource_mut<RenderContext>()) ctx->renderer.reset();
 }
 
 } // namespace engine
