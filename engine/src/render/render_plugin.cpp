@@ -5,7 +5,6 @@
 #include "engine/render/components.hpp"
 #include "engine/render/extract.hpp"
 #include "engine/render/transform_system.hpp"
-#include "engine/ui/ui_plugin.hpp"
 #include <cstdio>
 
 namespace engine {
@@ -22,16 +21,6 @@ void RenderPlugin::build(App& app) {
         .label("propagate_transforms")
         .after("spawn_scene_roots")
         .after("animate_players");
-    // The UI draws image nodes with the renderer's textures, so render targets show what their
-    // cameras drew.
-    World* world = &app.world();
-    app.insert_resource(ui::UiTextureLookup{[world](Handle<Image> h) {
-        std::optional<ui::UiTexture> out;
-        GpuImages* images = gpu_images(*world);
-        if (std::uint32_t tex = images ? images->texture(h) : 0)
-            out = ui::UiTexture{tex, images->is_srgb(h)};
-        return out;
-    }});
     add_render_hook(app, [](World& world) {
         auto e = primary_window(world);
         if (!e) return;
