@@ -7,7 +7,6 @@
 #include "engine/render/extract.hpp"
 #include "engine/render/frame.hpp"
 #include "engine/render/transform_system.hpp"
-#include "engine/ui/ui_plugin.hpp"
 
 #include <epoxy/gl.h>
 
@@ -27,16 +26,6 @@ void RenderPlugin::build(App& app) {
         .label("propagate_transforms")
         .after("spawn_scene_roots")
         .after("animate_players");
-    // The UI draws image nodes with the renderer's textures, so render targets show what their
-    // cameras drew.
-    World* world = &app.world();
-    app.insert_resource(ui::UiTextureLookup{[world](Handle<Image> h) {
-        std::optional<ui::UiTexture> out;
-        GpuImages* images = gpu_images(*world);
-        if (std::uint32_t tex = images ? images->texture(h) : 0)
-            out = ui::UiTexture{tex, images->is_srgb(h)};
-        return out;
-    }});
     add_render_hook(app, [](World& world) {
         auto e = primary_window(world);
         if (!e) return;
@@ -62,7 +51,11 @@ void render_world(World& world, glm::uvec2 window_size, float window_scale_facto
     if (!ctx || ctx->failed) return;
     if (!any_active_camera(world)) {
         // Nothing else would clear the window. The renderer (and its shader compiles) waits
-        // for the first camera, which keeps start-up short.
+        // for the first camera, which keeps start-up short; once it runs, it keeps the images
+        // that the UI takes from it up to date.
+        auto* meshes = world.try_resource_mut<Assets<Mesh>>();
+        auto* images = world.try_resource_mut<Assets<Image>>();
+        if (ctx->renderer && meshes && images) ctx->renderer->sync(*meshes, *images);
         const auto* clear = world.try_resource<ClearColor>();
         const Color c = clear ? clear->color : default_clear_color;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
