@@ -21,11 +21,7 @@ void pre_game_frame(benchmark::State& bench) {
     client::state::Options options;
     // A limit so high that the limiter's target rounds to no sleep at all.
     options.frame_limit = std::numeric_limits<std::uint32_t>::max();
-    client::build_app(app,
-                      {.options_file = {},
-                       .asset_root = BRIMLOW_ASSET_DIR,
-                       .public_server_host = "play.brimlow.example",
-                       .headless = true},
+    client::build_app(app, {.options_file = {}, .asset_root = BRIMLOW_ASSET_DIR, .headless = true},
                       options);
     engine::HeadlessApp headless(app, 1920, 1080);
     headless.step();

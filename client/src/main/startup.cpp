@@ -23,7 +23,6 @@ StartupConfig default_config() {
     StartupConfig config;
     config.options_file = state::options_file_name;
     config.asset_root = find_asset_root(executable_dir());
-    config.public_server_host = BRIMLOW_PUBLIC_SERVER_HOST;
     return config;
 }
 
@@ -42,7 +41,11 @@ void build_app(engine::App& app, const StartupConfig& config, state::Options opt
     app.insert_resource(std::move(options));
     // The screens plugin goes first here once it exists.
     app.add_plugins(world::WorldPlugin{}, ui::hud::HudPlugin{}, effects::EffectsPlugin{});
-    app.add_systems(engine::Update, net::net_poll_system, dispatch::dispatch_net).chain();
+    // Labelled so screens can order themselves between the two.
+    app.add_systems(engine::Update, net::net_poll_system).label("net_poll_system");
+    app.add_systems(engine::Update, dispatch::dispatch_net)
+        .label("dispatch_net")
+        .after(net::net_poll_system);
     app.add_systems(engine::Last, frame_limiter).label("frame_limiter");
 }
 

@@ -12,7 +12,6 @@
 #include "state/options.hpp"
 
 #include <filesystem>
-#include <string>
 
 namespace client {
 
@@ -21,8 +20,6 @@ struct StartupConfig {
     std::filesystem::path options_file{};
     // Folder the assets load from.
     std::filesystem::path asset_root{};
-    // Host of the join screen's public server (no port).
-    std::string public_server_host{};
     // Run on a virtual window (tests, benchmarks).
     bool headless = false;
 };

@@ -42,7 +42,6 @@ struct Game {
         std::ofstream(dir / "options.json") << options_text;
         build_app(app, {.options_file = dir / "options.json",
                         .asset_root = BRIMLOW_ASSET_DIR,
-                        .public_server_host = "play.brimlow.example",
                         .headless = true});
         headless = std::make_unique<engine::HeadlessApp>(app, 1920, 1080);
         headless->step(); // start-up and the initial state's entry
