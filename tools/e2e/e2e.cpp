@@ -247,7 +247,8 @@ struct Probe {
 
 class GameWindow {
 public:
-    GameWindow(std::string id, fs::path artifacts) : id_(std::move(id)), dir_(std::move(artifacts)) {}
+    GameWindow(std::string id, fs::path artifacts)
+        : id_(std::move(id)), dir_(std::move(artifacts)) {}
 
     // Clicks the left button at window point (x, y), then parks the pointer in a corner so no
     // button stays hovered.
@@ -255,10 +256,12 @@ public:
         xdo("mousemove --window " + id_ + " " + std::to_string(static_cast<int>(x)) + " " +
             std::to_string(static_cast<int>(y)) + " click 1");
         std::this_thread::sleep_for(150ms);
-        xdo("mousemove --window " + id_ + " 5 5");
+        park();
         std::this_thread::sleep_for(100ms);
     }
     void click(const Rect& r) { click(r.x + r.w / 2, r.y + r.h / 2); }
+    // Moves the pointer to a corner where it hovers nothing.
+    void park() { xdo("mousemove --window " + id_ + " 5 5"); }
     // Types text into the window under the pointer (X focus follows the pointer on Xvfb).
     void type(const std::string& text) {
         xdo("type --delay 30 '" + text + "'");
@@ -361,6 +364,7 @@ void play(const fs::path& game, const fs::path& server, const fs::path& artifact
     if (!found) fail("no window titled \"BrimlowGame (build 33)\"");
     log("window " + id);
     GameWindow window(id, artifacts);
+    window.park();
 
     twin.show(AppState::Intro, "");
     window.expect("01-title", screen_probes(twin, {"Join Server", "Settings", "Quit Game"}));
@@ -392,8 +396,8 @@ void play(const fs::path& game, const fs::path& server, const fs::path& artifact
     window.click(twin.clickable("Create"));
 
     const std::string row = "hero  [Warrior]  Lv 1";
-    twin.show(AppState::Characters, "", std::vector<shared::proto::CharacterSummary>{
-                                            {"hero", "Warrior", 1}});
+    twin.show(AppState::Characters, "",
+              std::vector<shared::proto::CharacterSummary>{{"hero", "Warrior", 1}});
     auto probes = screen_probes(twin, {"Join Server", "Create New", "Delete Selected", "Back"});
     const Rect row_rect = twin.clickable(row);
     probes.push_back({"character row", static_cast<int>(row_rect.x + 4),
