@@ -3,6 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 using namespace engine;
@@ -55,6 +58,27 @@ void BM_IterateTwoComponents(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_IterateTwoComponents)->Arg(10000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Reference floor: the same work over plain arrays (with a change tick written per entity),
+// no ECS at all. Shows how much of the figure above is memory traffic on this machine.
+void BM_IterateBaselinePlainArrays(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    std::vector<Pos> pos(n);
+    std::vector<Vel> vel(n, Vel{1, 1, 0});
+    std::vector<std::uint64_t> ticks(n);
+    std::uint64_t now = 0;
+    for (auto _ : state) {
+        ++now;
+        for (std::size_t i = 0; i < n; ++i) {
+            pos[i].x += vel[i].x;
+            pos[i].y += vel[i].y;
+            ticks[i] = now;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+BENCHMARK(BM_IterateBaselinePlainArrays)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // Read-only pass over the same data (no change marks written).
 void BM_IterateTwoComponentsRead(benchmark::State& state) {

@@ -557,7 +557,7 @@ Gltf commit_gltf(ParsedGltf file, const AssetStores& stores,
                  const std::map<std::uint32_t, Handle<AnimationClip>>& clip_handles) {
     Gltf g;
     for (auto& img : file.textures)
-        g.images.push_back(stores.images->add(img));
+        g.images.push_back(stores.images->add(std::move(img)));
     for (auto& pm : file.materials) {
         StandardMaterial mat = pm.material;
         if (pm.base_color_texture) mat.base_color_texture = g.images[*pm.base_color_texture];

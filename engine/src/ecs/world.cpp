@@ -33,20 +33,17 @@ Entity World::spawn_empty() {
         index = free_.back();
         free_.pop_back();
     } else {
-        index = static_cast<std::uint32_t>(slots_.size());
-        slots_.push_back({});
+        index = static_cast<std::uint32_t>(generations_.size());
+        generations_.push_back(0);
     }
-    slots_[index].alive = true;
     ++live_;
-    return Entity{index, slots_[index].generation};
+    return Entity{index, generations_[index]};
 }
 
 void World::destroy(Entity e) {
     for (detail::SparseSet* p : pool_list_)
-        p->remove(e);
-    Slot& s = slots_[e.index];
-    s.alive = false;
-    ++s.generation;
+        p->remove(e.index);
+    ++generations_[e.index];
     free_.push_back(e.index);
     --live_;
 }

@@ -175,5 +175,20 @@ TEST(GltfLoader, GarbageAndTruncatedBytesFail) {
     EXPECT_FALSE(parse_gltf(bytes, "."));
 }
 
+// Corrupting any single byte may fail the parse, but must never read out of bounds or crash
+// (run under the sanitizer build to see it).
+TEST(GltfLoader, SingleByteCorruptionsNeverCrash) {
+    const auto good = fixture::glb_bytes(fixture::two_bone_model());
+    std::size_t parsed = 0;
+    for (std::size_t i = 0; i < good.size(); i += 3) {
+        for (std::uint8_t v : {std::uint8_t(0xFF), std::uint8_t(0x00), std::uint8_t(0x7F)}) {
+            auto bytes = good;
+            bytes[i] = v;
+            if (parse_gltf(bytes, ".")) ++parsed;
+        }
+    }
+    EXPECT_GT(parsed, 0u); // most bytes are vertex data
+}
+
 } // namespace
 } // namespace engine

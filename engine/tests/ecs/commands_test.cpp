@@ -42,6 +42,27 @@ TEST(Commands, ChangesWaitForApplyAndKeepOrder) {
     EXPECT_EQ(w.entity_count(), 0u);
 }
 
+TEST(Commands, RebuildReplacesChildrenInOnePass) {
+    World w;
+    const Entity body = w.spawn(Label{"body"});
+    for (const char* t : {"old1", "old2"})
+        w.set_parent(w.spawn(Label{t}), body);
+    const Entity grandchild = w.spawn(Label{"old-inner"});
+    w.set_parent(grandchild, w.children(body)[0]);
+
+    auto& cmd = w.commands();
+    cmd.despawn_descendants(body);
+    const Entity fresh = cmd.spawn_child(body, Label{"new"});
+    EXPECT_EQ(w.children(body).size(), 2u) << "nothing changes before apply";
+    w.apply_commands();
+
+    ASSERT_EQ(w.children(body).size(), 1u);
+    EXPECT_EQ(w.children(body)[0], fresh);
+    EXPECT_EQ(w.get<Label>(fresh)->text, "new");
+    EXPECT_FALSE(w.alive(grandchild));
+    EXPECT_EQ(w.entity_count(), 2u);
+}
+
 TEST(Commands, CommandsQueuedWhileApplyingRunInSamePass) {
     World w;
     int order = 0, first = -1, second = -1;

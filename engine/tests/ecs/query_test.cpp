@@ -145,9 +145,7 @@ TEST(Query, MatchesBruteForceOnScrambledAndAlignedPools) {
 // Runs f as a system with state s, the way App does.
 template <class F>
 void as_system(World& w, SystemState& s, F&& f) {
-    w.begin_system(s);
-    f();
-    w.end_system(true);
+    w.run_system(s, [&](World&) { f(); });
 }
 
 TEST(Query, ChangedSeesWritesAndAdditionsSinceLastRunOnly) {

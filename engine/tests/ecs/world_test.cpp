@@ -28,6 +28,13 @@ TEST(World, StaleHandleDoesNotAliasReusedIndex) {
     EXPECT_FALSE(w.alive(a));
     EXPECT_TRUE(w.alive(b));
     EXPECT_EQ(w.get<Pos>(a), nullptr);
+    EXPECT_EQ(w.get_mut<Pos>(a), nullptr);
+    EXPECT_FALSE(w.has<Pos>(a));
+    EXPECT_FALSE(w.remove<Pos>(a));
+    EXPECT_TRUE(w.has<Pos>(b)) << "removing through a stale handle must not touch the new owner";
+    EXPECT_FALSE(w.query<const Pos>().get(a).has_value());
+    EXPECT_TRUE(w.query<const Pos>().get(b).has_value());
+    EXPECT_FALSE(w.query<const Pos>().get(Entity::null()).has_value());
     EXPECT_FALSE(w.insert(a, Name{"ghost"}));
     EXPECT_FALSE(w.despawn(a));
     EXPECT_EQ(w.entity_count(), 1u);

@@ -3,8 +3,8 @@
 //
 // Used for the world snapshot's maps: a snapshot is decoded many times a second and read far
 // more than it is changed, so one contiguous allocation beats a node per entry. Reads look like
-// std::map (find, contains, at, iteration in key order with structured bindings); keys must not
-// be changed through an iterator. Lookups take anything comparable with K (a string_view for
+// std::map (find, contains, count, at, iteration in key order with structured bindings); keys must
+// not be changed through an iterator. Lookups take anything comparable with K (a string_view for
 // string keys). Bulk builders may append() in any order and call normalize() once at the end.
 #include <algorithm>
 #include <cstddef>
@@ -53,6 +53,12 @@ public:
     template <class Q>
     bool contains(const Q& key) const {
         return find(key) != end();
+    }
+
+    // 1 when an entry has this key, else 0 (as std::map::count).
+    template <class Q>
+    std::size_t count(const Q& key) const {
+        return contains(key) ? 1 : 0;
     }
 
     // The value under this key, or nullptr.

@@ -35,6 +35,7 @@ TEST(FlatMap, LookupsAndUpdates) {
     EXPECT_EQ(m.size(), 2u);
     EXPECT_TRUE(m.contains(std::string_view("a")));
     EXPECT_FALSE(m.contains("z"));
+    EXPECT_EQ(m.count("a"), 1u);
     EXPECT_EQ(m.at("b"), 2);
     EXPECT_THROW(static_cast<void>(m.at("z")), std::out_of_range);
     EXPECT_EQ(m.get("z"), nullptr);

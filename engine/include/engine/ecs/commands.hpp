@@ -27,7 +27,7 @@ class World;
 /// Ordered queue of deferred world changes, owned by a World.
 class Commands {
 public:
-    explicit Commands(World& world) : world_(&world) {}
+    explicit Commands(World& world) : world_(&world) { records_.reserve(1024); }
     ~Commands() { discard(); }
     Commands(const Commands&) = delete;
     Commands& operator=(const Commands&) = delete;

@@ -8,8 +8,11 @@
 //          Opt<const T> -> const T* (null when absent);  Opt<T> -> Mut<T> (empty when absent).
 // Filters: With<T>, Without<T>, Changed<T> (written or added since the running system's last
 //          run; outside a system everything counts as changed).
+// Items are tuples built on the fly: bind them with `auto [..]` or `auto&& [..]`. each(f) is
+// the fastest form; range-for, get(e), single(), count() and empty() are also offered.
 // Order: the dense order of the smallest required pool; deterministic for a given history.
-// Do not insert or remove components of queried types while iterating; use Commands.
+// Do not insert or remove components of queried types, nor despawn, while iterating: use
+// Commands (spawning through Commands, or components of other types, is fine).
 
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/mut.hpp"
@@ -23,6 +26,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -122,7 +126,7 @@ struct Cursor {
     /// As locate, for a pool known not to be the driver.
     [[gnu::always_inline]] std::uint32_t locate_other(Entity e, std::uint32_t i) const {
         if (i < size && dense[i] == e.index) return i; // live indices are unique
-        return pool ? pool->find(e) : npos;
+        return pool ? pool->find(e.index) : npos;
     }
 };
 
@@ -145,10 +149,11 @@ public:
     using Cursors = std::tuple<detail::Cursor<Terms>...>;
     static constexpr std::uint32_t block_size = 256;
 
+    /// Built by World::query. generations: the world's current generation per index.
     Query(Pools pools, const Filters& filters, std::size_t filter_count, bool empty,
-          std::uint64_t last_run, std::uint64_t now)
+          std::uint64_t last_run, std::uint64_t now, const std::vector<std::uint32_t>* generations)
         : pools_(pools), filters_(filters), filter_count_(filter_count), last_run_(last_run),
-          now_(now) {
+          now_(now), generations_(generations) {
         if (!empty) choose_driver();
     }
 
@@ -164,16 +169,19 @@ public:
             q_->refresh();
             cur_ = q_->cursors_;
             indices_ = q_->driver_->index_data();
-            generations_ = q_->driver_->generation_data();
             n_ = q_->driver_->size();
             settle();
         }
         [[gnu::always_inline]] Item operator*() const {
-            return make_item(cur_, Entity{indices_[pos_], generations_[pos_]}, slots_, q_->now_,
+            Slots slots = slots_;
+            if (block_ok_) slots.fill(pos_);
+            return make_item(cur_, q_->entity(indices_[pos_]), slots, q_->now_,
                              std::make_index_sequence<N>{});
         }
         [[gnu::always_inline]] Iterator& operator++() {
             ++pos_;
+            // Inside a block aligned with the driver every slot matches.
+            if (block_ok_ && pos_ < block_end_) return *this;
             settle();
             return *this;
         }
@@ -182,7 +190,7 @@ public:
 
     private:
         // Moves pos_ to the next match; whole blocks aligned with the driver skip lookups.
-        [[gnu::always_inline]] void settle() {
+        void settle() {
             while (pos_ < n_) {
                 if (pos_ >= block_end_) {
                     const std::uint32_t start = pos_ - pos_ % block_size;
@@ -190,26 +198,16 @@ public:
                     block_ok_ =
                         q_->filter_count_ == 0 && block_aligned(cur_, indices_, start, block_end_);
                 }
-                if (block_ok_) {
-                    slots_.fill(pos_);
-                    return;
-                }
-                if (q_->match(cur_, Entity{indices_[pos_], generations_[pos_]}, pos_, slots_)) {
-                    return;
-                }
+                if (block_ok_) return;
+                if (q_->match(cur_, q_->entity(indices_[pos_]), pos_, slots_)) return;
                 ++pos_;
             }
-        }
-
-        bool next_block_aligned(std::uint32_t start) const {
-            return q_->filter_count_ == 0 && block_aligned(cur_, indices_, start, block_end_);
         }
 
         Query* q_ = nullptr;
         std::uint32_t pos_ = 0;
         Cursors cur_{};
         const std::uint32_t* indices_ = nullptr;
-        const std::uint32_t* generations_ = nullptr;
         std::uint32_t n_ = 0;
         std::uint32_t block_end_ = 0;
         bool block_ok_ = false;
@@ -237,7 +235,8 @@ public:
     std::optional<Item> get(Entity e) {
         if (!driver_) return std::nullopt;
         refresh();
-        const std::uint32_t slot = driver_->find(e);
+        if (!alive(e)) return std::nullopt;
+        const std::uint32_t slot = driver_->find(e.index);
         Slots slots{};
         if (slot == detail::npos || !match(cursors_, e, slot, slots)) return std::nullopt;
         return make_item(cursors_, e, slots);
@@ -267,12 +266,20 @@ public:
 private:
     static constexpr std::size_t N = sizeof...(Terms);
 
+    // The live entity with this pool index (re-read each time: spawning may grow the table).
+    [[gnu::always_inline]] Entity entity(std::uint32_t index) const {
+        return Entity{index, (*generations_)[index]};
+    }
+    // True when e names a live entity.
+    bool alive(Entity e) const {
+        return e.index < generations_->size() && (*generations_)[e.index] == e.generation;
+    }
+
     // D is the index of the term whose pool drives, or N when a filter's pool drives.
     template <std::size_t D, class F>
     void each_with_driver(F& f) {
         const std::uint32_t n = driver_->size();
         const std::uint32_t* dense = driver_->index_data();
-        const std::uint32_t* gens = driver_->generation_data();
         // A local copy lets the compiler keep the cursors in registers across f's writes.
         const Cursors cur = cursors_;
         Slots slots{};
@@ -283,12 +290,12 @@ private:
             if (filter_count_ == 0 && block_aligned(cur, dense, start, end)) {
                 for (std::uint32_t i = start; i < end; ++i) {
                     slots.fill(i);
-                    std::apply(f, make_item(cur, Entity{dense[i], gens[i]}, slots));
+                    std::apply(f, make_item(cur, entity(dense[i]), slots));
                 }
                 continue;
             }
             for (std::uint32_t i = start; i < end; ++i) {
-                const Entity e{dense[i], gens[i]};
+                const Entity e = entity(dense[i]);
                 if (!match_terms_fixed<D>(cur, e, i, slots, std::make_index_sequence<N>{})) {
                     continue;
                 }
@@ -414,13 +421,13 @@ private:
             const detail::FilterSlot& f = filters_[k];
             switch (f.kind) {
             case detail::FilterKind::With:
-                if (!f.set->contains(e)) return false;
+                if (!f.set->contains(e.index)) return false;
                 break;
             case detail::FilterKind::Without:
-                if (f.set && f.set->contains(e)) return false;
+                if (f.set && f.set->contains(e.index)) return false;
                 break;
             case detail::FilterKind::Changed: {
-                const std::uint32_t slot = f.set->find(e);
+                const std::uint32_t slot = f.set->find(e.index);
                 if (slot == detail::npos || f.set->changed_tick(slot) <= last_run_) return false;
                 break;
             }
@@ -469,6 +476,7 @@ private:
     const detail::SparseSet* driver_ = nullptr;
     std::uint64_t last_run_ = 0;
     std::uint64_t now_ = 0;
+    const std::vector<std::uint32_t>* generations_ = nullptr;
 };
 
 } // namespace engine

@@ -1,9 +1,9 @@
 #pragma once
 // Per-type component storage: a sparse set mapping entity index -> dense slot, with the
-// components, their owners and their change ticks packed densely for fast iteration.
+// components, their owners' indices and their change ticks packed densely for iteration.
+// Pools hold live entities only (despawning empties every pool of the entity), so an index
+// names one entity here; callers check liveness (the generation) before looking up.
 // Removal swaps the last slot into the hole, so dense order is deterministic but not stable.
-
-#include "engine/ecs/entity.hpp"
 
 #include <cstdint>
 #include <utility>
@@ -18,27 +18,19 @@ class SparseSet {
 public:
     virtual ~SparseSet() = default;
 
-    /// Dense slot of e, or npos when e has no component here.
-    std::uint32_t find(Entity e) const {
-        if (e.index >= sparse_.size()) return npos;
-        const std::uint32_t slot = sparse_[e.index];
-        return (slot < indices_.size() && indices_[slot] == e.index &&
-                generations_[slot] == e.generation)
-                   ? slot
-                   : npos;
+    /// Dense slot of the live entity with this index, or npos when it has no component here.
+    std::uint32_t find(std::uint32_t index) const {
+        if (index >= sparse_.size()) return npos;
+        const std::uint32_t slot = sparse_[index];
+        return (slot < indices_.size() && indices_[slot] == index) ? slot : npos;
     }
-    /// True when e has a component in this pool.
-    bool contains(Entity e) const { return find(e) != npos; }
+    /// True when the live entity with this index has a component in this pool.
+    bool contains(std::uint32_t index) const { return find(index) != npos; }
     /// Number of components stored.
     std::uint32_t size() const { return static_cast<std::uint32_t>(indices_.size()); }
-    /// Owner of slot.
-    Entity entity_at(std::uint32_t slot) const { return {indices_[slot], generations_[slot]}; }
-    /// Owners' indices as a raw array (valid until the pool changes structurally). Kept
-    /// apart from the generations so that iteration reads 4 bytes per entity.
+    /// Owners' indices by slot (valid until the pool changes structurally).
     const std::uint32_t* index_data() const { return indices_.data(); }
-    /// Owners' generations as a raw array (valid until the pool changes structurally).
-    const std::uint32_t* generation_data() const { return generations_.data(); }
-    /// Change ticks as a raw array (valid until the pool changes structurally).
+    /// Change ticks by slot (valid until the pool changes structurally).
     std::uint64_t* tick_data() { return ticks_.data(); }
     /// Tick of the last write or insertion of the component in slot.
     std::uint64_t changed_tick(std::uint32_t slot) const { return ticks_[slot]; }
@@ -46,36 +38,32 @@ public:
     std::uint64_t* tick_ptr(std::uint32_t slot) { return &ticks_[slot]; }
     /// Stamps slot as changed at tick.
     void mark_changed(std::uint32_t slot, std::uint64_t tick) { ticks_[slot] = tick; }
-    /// Removes e's component if present; returns whether one was removed.
-    virtual bool remove(Entity e) = 0;
+    /// Removes the component of the entity with this index; returns whether there was one.
+    virtual bool remove(std::uint32_t index) = 0;
 
 protected:
-    /// Appends e's bookkeeping; the derived pool appends the value at the same slot.
-    std::uint32_t push_entity(Entity e, std::uint64_t tick) {
-        if (e.index >= sparse_.size()) sparse_.resize(e.index + 1, npos);
+    /// Appends the owner's bookkeeping; the derived pool appends the value at the same slot.
+    [[gnu::always_inline]] std::uint32_t push_index(std::uint32_t index, std::uint64_t tick) {
+        if (index >= sparse_.size()) sparse_.resize(index + 1, npos);
         const auto slot = static_cast<std::uint32_t>(indices_.size());
-        sparse_[e.index] = slot;
-        indices_.push_back(e.index);
-        generations_.push_back(e.generation);
+        sparse_[index] = slot;
+        indices_.push_back(index);
         ticks_.push_back(tick);
         return slot;
     }
     /// Moves the last slot into `slot` and drops the last; the derived pool mirrors it.
-    void swap_out_entity(std::uint32_t slot) {
+    [[gnu::always_inline]] void swap_out_index(std::uint32_t slot) {
         const std::uint32_t moved = indices_.back();
         indices_[slot] = moved;
-        generations_[slot] = generations_.back();
         ticks_[slot] = ticks_.back();
         sparse_[moved] = slot;
         indices_.pop_back();
-        generations_.pop_back();
         ticks_.pop_back();
     }
 
 private:
     std::vector<std::uint32_t> sparse_;
     std::vector<std::uint32_t> indices_;
-    std::vector<std::uint32_t> generations_;
     std::vector<std::uint64_t> ticks_;
 };
 
@@ -89,42 +77,30 @@ public:
     /// Pointer to the first dense value.
     T* data() { return values_.data(); }
 
-    /// Adds or replaces e's component; stamps it changed at tick. Returns its slot.
-    std::uint32_t put(Entity e, T value, std::uint64_t tick) {
-        std::uint32_t slot = find(e);
+    /// Adds or replaces the component of the entity with this index; stamps it changed at
+    /// tick. Returns its slot.
+    std::uint32_t put(std::uint32_t index, T value, std::uint64_t tick) {
+        std::uint32_t slot = find(index);
         if (slot != npos) {
             values_[slot] = std::move(value);
             mark_changed(slot, tick);
             return slot;
         }
-        slot = push_entity(e, tick);
+        slot = push_index(index, tick);
         values_.push_back(std::move(value));
         return slot;
     }
 
-    /// Removes and returns e's component via out; returns false when absent.
-    bool take(Entity e, T& out) {
-        const std::uint32_t slot = find(e);
+    bool remove(std::uint32_t index) override {
+        const std::uint32_t slot = find(index);
         if (slot == npos) return false;
-        out = std::move(values_[slot]);
-        erase_slot(slot);
-        return true;
-    }
-
-    bool remove(Entity e) override {
-        const std::uint32_t slot = find(e);
-        if (slot == npos) return false;
-        erase_slot(slot);
+        if (slot + 1 != values_.size()) values_[slot] = std::move(values_.back());
+        values_.pop_back();
+        swap_out_index(slot);
         return true;
     }
 
 private:
-    void erase_slot(std::uint32_t slot) {
-        if (slot + 1 != values_.size()) values_[slot] = std::move(values_.back());
-        values_.pop_back();
-        swap_out_entity(slot);
-    }
-
     std::vector<T> values_;
 };
 

@@ -87,8 +87,7 @@ public:
     }
     /// True while e names a live entity.
     bool alive(Entity e) const {
-        return e.index < slots_.size() && slots_[e.index].alive &&
-               slots_[e.index].generation == e.generation;
+        return e.index < generations_.size() && generations_[e.index] == e.generation;
     }
     /// Number of live entities.
     std::size_t entity_count() const { return live_; }
@@ -106,27 +105,28 @@ public:
     bool insert(Entity e, C&& component) {
         using T = std::decay_t<C>;
         if (!alive(e)) return false;
-        pool_or_create<T>().put(e, std::forward<C>(component), tick_);
+        pool_or_create<T>().put(e.index, std::forward<C>(component), tick_);
         return true;
     }
     /// Removes e's component of type C; false when it had none.
     template <class C>
     bool remove(Entity e) {
         auto* p = pool<C>();
-        return p && p->remove(e);
+        return p && alive(e) && p->remove(e.index);
     }
     /// True when e is alive and has a C.
     template <class C>
     bool has(Entity e) const {
         const auto* p = pool<C>();
-        return p && p->contains(e);
+        return p && alive(e) && p->contains(e.index);
     }
     /// e's C for reading (no change mark), or null.
     template <class C>
     const C* get(Entity e) const {
         const auto* p = pool<C>();
         if (!p) return nullptr;
-        const std::uint32_t slot = p->find(e);
+        if (!alive(e)) return {};
+        const std::uint32_t slot = p->find(e.index);
         return slot == detail::npos ? nullptr : &p->at(slot);
     }
     /// e's C for writing (marks it changed), or null.
@@ -134,7 +134,8 @@ public:
     C* get_mut(Entity e) {
         auto* p = pool<C>();
         if (!p) return nullptr;
-        const std::uint32_t slot = p->find(e);
+        if (!alive(e)) return {};
+        const std::uint32_t slot = p->find(e.index);
         if (slot == detail::npos) return nullptr;
         p->mark_changed(slot, tick_);
         return &p->at(slot);
@@ -144,7 +145,8 @@ public:
     Mut<C> get_tracked(Entity e) {
         auto* p = pool<C>();
         if (!p) return {};
-        const std::uint32_t slot = p->find(e);
+        if (!alive(e)) return {};
+        const std::uint32_t slot = p->find(e.index);
         if (slot == detail::npos) return {};
         return Mut<C>(&p->at(slot), p->tick_ptr(slot), tick_);
     }
@@ -153,7 +155,8 @@ public:
     bool changed(Entity e) const {
         const auto* p = pool<C>();
         if (!p) return false;
-        const std::uint32_t slot = p->find(e);
+        if (!alive(e)) return {};
+        const std::uint32_t slot = p->find(e.index);
         return slot != detail::npos && p->changed_tick(slot) > last_run_;
     }
 
@@ -189,7 +192,7 @@ public:
         for (std::size_t i = 0; i < n; ++i) {
             if (!filters[i].set && filters[i].kind != detail::FilterKind::Without) empty = true;
         }
-        return Query<Terms...>(pools, filters, n, empty, last_run_, tick_);
+        return Query<Terms...>(pools, filters, n, empty, last_run_, tick_, &generations_);
     }
 
     // --- resources ---
@@ -284,6 +287,13 @@ public:
         if (!current_) detail::fatal_type_error("local state outside a system", typeid(T));
         return current_->locals.get<T>();
     }
+    /// Runs f(World&) as a system with state s (change ticks, locals); commands stay queued.
+    template <class F>
+    void run_system(SystemState& s, F&& f) {
+        begin_system(s);
+        f(*this);
+        end_system(true);
+    }
     /// Enters s's context: change filters compare against s's last run.
     void begin_system(SystemState& s);
     /// Leaves the context; when ran, records this tick as s's last run.
@@ -294,11 +304,6 @@ public:
     std::uint64_t last_run_tick() const { return last_run_; }
 
 private:
-    struct Slot {
-        std::uint32_t generation = 0;
-        bool alive = false;
-    };
-
     template <class C>
     detail::Pool<C>* pool() const {
         const std::uint32_t id = detail::type_id<C>();
@@ -320,7 +325,7 @@ private:
     // insert for an entity known to be alive.
     template <class C>
     void insert_unchecked(Entity e, C&& component) {
-        pool_or_create<std::decay_t<C>>().put(e, std::forward<C>(component), tick_);
+        pool_or_create<std::decay_t<C>>().put(e.index, std::forward<C>(component), tick_);
     }
 
     template <class Term>
@@ -369,7 +374,8 @@ private:
     void destroy(Entity e);
     void detach_from_parent(Entity child);
 
-    std::vector<Slot> slots_;
+    // Current generation per index; despawning bumps it, so only live handles match.
+    std::vector<std::uint32_t> generations_;
     std::vector<std::uint32_t> free_;
     std::size_t live_ = 0;
     std::vector<std::unique_ptr<detail::SparseSet>> pools_; // by type id, mostly null
