@@ -1,5 +1,6 @@
 #include "ui/widgets/builders.hpp"
 
+#include "engine/ecs/world.hpp"
 #include "engine/ui/components.hpp"
 #include "engine/ui/interaction.hpp"
 #include "ui/widgets/components.hpp"
