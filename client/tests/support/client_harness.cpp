@@ -117,10 +117,17 @@ std::vector<std::string> ClientHarness::texts() {
 }
 
 std::optional<engine::Entity> ClientHarness::clickable(std::string_view text) {
-    std::optional<engine::Entity> e = find_text(text);
-    while (e && !world().has<engine::ui::Interaction>(*e))
-        e = world().parent(*e);
-    return e;
+    std::vector<engine::Entity> matches;
+    for (auto [e, t] : world().query<engine::Entity, const engine::ui::Text>()) {
+        if (t.text == text) matches.push_back(e);
+    }
+    for (engine::Entity m : matches) {
+        std::optional<engine::Entity> e = m;
+        while (e && !world().has<engine::ui::Interaction>(*e))
+            e = world().parent(*e);
+        if (e) return e;
+    }
+    return std::nullopt;
 }
 
 bool ClientHarness::click_text(std::string_view text) {

@@ -74,7 +74,7 @@ public:
     std::optional<engine::Entity> find_text(std::string_view text);
     // Every UI text string currently in the world, for failure messages.
     std::vector<std::string> texts();
-    // The node with a pointer state that holds `text` (the text node or its nearest ancestor).
+    // The first node with a pointer state holding a text `text` (the text or an ancestor).
     std::optional<engine::Entity> clickable(std::string_view text);
     // Moves the pointer to the centre of the node holding `text`, clicks, and runs the frames
     // of the press and the release. False when no such node is on screen.
