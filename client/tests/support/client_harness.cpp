@@ -33,7 +33,9 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-void net_poll_system(engine::World& world) { net::net_poll(world.resource_mut<net::NetClient>()); }
+void net_poll_system(engine::World& world) {
+    net::net_poll(world.resource_mut<net::NetClient>());
+}
 
 void dispatch_net(engine::World& world) {
     const auto current = world.resource<engine::State<state::AppState>>().current;
@@ -43,7 +45,8 @@ void dispatch_net(engine::World& world) {
         &world.resource_mut<state::PlayerData>(), &world.resource_mut<ui::hud::ChatLog>(), &fx};
     const dispatch::DispatchOutcome out =
         dispatch::dispatch_messages(world.resource_mut<net::NetClient>(), current, targets);
-    if (out.next_state) world.resource_mut<engine::NextState<state::AppState>>().set(*out.next_state);
+    if (out.next_state)
+        world.resource_mut<engine::NextState<state::AppState>>().set(*out.next_state);
     if (out.clear_text_focus) world.resource_mut<ui::widgets::TextFocus>() = {};
     for (auto& e : fx)
         world.write_message(std::move(e));
@@ -85,7 +88,9 @@ ClientHarness::ClientHarness(const std::filesystem::path& options_dir)
     step(); // lay it out
 }
 
-void ClientHarness::step(int frames) { headless_->step(frames); }
+void ClientHarness::step(int frames) {
+    headless_->step(frames);
+}
 
 bool ClientHarness::wait_until(const std::function<bool()>& done,
                                std::chrono::milliseconds timeout) {
@@ -167,7 +172,9 @@ void ClientHarness::tap(engine::KeyCode key) {
     step();
 }
 
-const std::string& ClientHarness::notice() { return world().resource<state::Session>().notice; }
+const std::string& ClientHarness::notice() {
+    return world().resource<state::Session>().notice;
+}
 
 engine::Color ClientHarness::background(engine::Entity e) {
     const auto* bg = world().get<engine::ui::BackgroundColor>(e);

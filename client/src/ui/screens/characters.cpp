@@ -30,9 +30,9 @@ void spawn_small_button(engine::Commands& cmd, engine::Entity parent, std::strin
     node.height = Val::px(48);
     node.justify_content = JustifyContent::Center;
     node.align_items = AlignItems::Center;
-    const engine::Entity b = cmd.spawn_child(
-        parent, Button{}, Interaction::None, widgets::MenuButton{}, action, node,
-        BackgroundColor{widgets::button_idle}, BorderRadius::all(6.0f));
+    const engine::Entity b =
+        cmd.spawn_child(parent, Button{}, Interaction::None, widgets::MenuButton{}, action, node,
+                        BackgroundColor{widgets::button_idle}, BorderRadius::all(6.0f));
     cmd.spawn_child(b, Node{}, Text{std::move(label)}, TextFont{18.0f},
                     TextColor{widgets::text_colour});
 }
@@ -103,8 +103,8 @@ void update_characters(engine::World& world) {
     // 1. Row selection; the last pressed row in query order wins.
     bool row_pressed = false;
     std::size_t pressed_index = 0;
-    for (auto [state, row] : world.query<const Interaction, const CharacterRow>(
-             engine::Changed<Interaction>{})) {
+    for (auto [state, row] :
+         world.query<const Interaction, const CharacterRow>(engine::Changed<Interaction>{})) {
         if (state == Interaction::Pressed) {
             pressed_index = row.index;
             row_pressed = true;

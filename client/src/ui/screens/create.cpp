@@ -16,8 +16,7 @@ void setup_create_character(engine::World& world) {
     auto& cmd = world.commands();
     const engine::Entity root = widgets::spawn_screen_root(cmd);
     widgets::spawn_title(cmd, root, "Create Character", 48.0f);
-    const engine::Entity field =
-        widgets::spawn_text_field(cmd, root, "character name", 24, false);
+    const engine::Entity field = widgets::spawn_text_field(cmd, root, "character name", 24, false);
     cmd.insert(field, CharNameField{});
     cmd.spawn_child(root, Node{}, Text{"Class: " + std::string(character_class)}, TextFont{20.0f},
                     TextColor{widgets::text_colour.with_alpha(0.7f)});
@@ -32,8 +31,8 @@ void update_create_character(engine::World& world) {
         if (a == MenuAction::Back) {
             request_state(world, state::AppState::Characters);
         } else if (a == MenuAction::Create && !name.empty()) {
-            world.resource_mut<net::NetClient>().send(ClientMessage{
-                ClientMessage::CreateCharacter{name, std::string(character_class)}});
+            world.resource_mut<net::NetClient>().send(
+                ClientMessage{ClientMessage::CreateCharacter{name, std::string(character_class)}});
         }
     }
 }

@@ -70,8 +70,7 @@ void update_join_server(engine::World& world) {
         auto& client = world.resource_mut<net::NetClient>();
         std::string text = std::move(*client.error);
         client.error.reset();
-        world.resource_mut<state::Session>().notice =
-            std::string(connection_failed_prefix) + text;
+        world.resource_mut<state::Session>().notice = std::string(connection_failed_prefix) + text;
     }
 }
 

@@ -17,7 +17,9 @@ using shared::proto::ClientMessage;
 
 namespace {
 
-Display dot_display(bool remember) { return remember ? Display::Flex : Display::None; }
+Display dot_display(bool remember) {
+    return remember ? Display::Flex : Display::None;
+}
 
 // Stores the name in the session and, when remembering, in the options file.
 void store_name(engine::World& world, const std::string& name) {
@@ -33,19 +35,18 @@ void spawn_remember_row(engine::Commands& cmd, engine::Entity root, bool remembe
     row.align_items = AlignItems::Center;
     row.padding = UiRect::all(Val::px(4));
     row.column_gap = Val::px(10);
-    const engine::Entity toggle =
-        cmd.spawn_child(root, Button{}, Interaction::None, widgets::MenuButton{},
-                        MenuAction::ToggleRemember, row, BackgroundColor{engine::Color::none()},
-                        BorderRadius::all(4.0f));
+    const engine::Entity toggle = cmd.spawn_child(
+        root, Button{}, Interaction::None, widgets::MenuButton{}, MenuAction::ToggleRemember, row,
+        BackgroundColor{engine::Color::none()}, BorderRadius::all(4.0f));
     Node box;
     box.width = Val::px(20);
     box.height = Val::px(20);
     box.border = UiRect::all(Val::px(2));
     box.justify_content = JustifyContent::Center;
     box.align_items = AlignItems::Center;
-    const engine::Entity check = cmd.spawn_child(toggle, box,
-                                                 BackgroundColor{widgets::field_background},
-                                                 BorderColor::all(widgets::box_border));
+    const engine::Entity check =
+        cmd.spawn_child(toggle, box, BackgroundColor{widgets::field_background},
+                        BorderColor::all(widgets::box_border));
     Node dot;
     dot.width = Val::px(10);
     dot.height = Val::px(10);

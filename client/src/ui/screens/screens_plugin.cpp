@@ -30,8 +30,7 @@ void ScreensPlugin::build(engine::App& app) const {
     for (AppState s : {AppState::Intro, AppState::Login, AppState::Characters,
                        AppState::CreateCharacter, AppState::Settings})
         app.add_systems(OnExit(s), widgets::despawn_menu);
-    app.add_systems(OnExit(AppState::JoinServer), widgets::despawn_menu,
-                    join::cleanup_join_server);
+    app.add_systems(OnExit(AppState::JoinServer), widgets::despawn_menu, join::cleanup_join_server);
 
     app.add_systems(engine::Update, widgets::text_field_system, widgets::button_hover_system,
                     update_notice);

@@ -24,9 +24,9 @@ void spawn_step_button(engine::Commands& cmd, engine::Entity parent, std::string
     node.height = Val::px(48);
     node.justify_content = JustifyContent::Center;
     node.align_items = AlignItems::Center;
-    const engine::Entity b = cmd.spawn_child(parent, Button{}, Interaction::None,
-                                             widgets::MenuButton{}, action, node,
-                                             BackgroundColor{widgets::button_idle});
+    const engine::Entity b =
+        cmd.spawn_child(parent, Button{}, Interaction::None, widgets::MenuButton{}, action, node,
+                        BackgroundColor{widgets::button_idle});
     cmd.spawn_child(b, Node{}, Text{std::move(label)}, TextFont{22.0f},
                     TextColor{widgets::text_colour});
 }
@@ -116,8 +116,8 @@ void update_settings(engine::World& world) {
         if (auto* w = world.get_mut<engine::Window>(*window)) {
             w->mode = options.fullscreen ? engine::WindowMode::BorderlessFullscreen
                                          : engine::WindowMode::Windowed;
-            w->present_mode = options.vsync ? engine::PresentMode::AutoVsync
-                                            : engine::PresentMode::AutoNoVsync;
+            w->present_mode =
+                options.vsync ? engine::PresentMode::AutoVsync : engine::PresentMode::AutoNoVsync;
         }
     }
 }

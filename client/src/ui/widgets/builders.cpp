@@ -29,16 +29,15 @@ void spawn_title(engine::Commands& cmd, engine::Entity parent, std::string text,
     cmd.spawn_child(parent, node, Text{std::move(text)}, TextFont{size}, TextColor{text_colour});
 }
 
-engine::Entity spawn_menu_button(engine::Commands& cmd, engine::Entity parent,
-                                 std::string label) {
+engine::Entity spawn_menu_button(engine::Commands& cmd, engine::Entity parent, std::string label) {
     Node node;
     node.width = Val::px(240);
     node.height = Val::px(64);
     node.justify_content = JustifyContent::Center;
     node.align_items = AlignItems::Center;
-    const engine::Entity button = cmd.spawn_child(parent, Button{}, Interaction::None, node,
-                                                  BackgroundColor{button_idle},
-                                                  BorderRadius::all(6.0f));
+    const engine::Entity button =
+        cmd.spawn_child(parent, Button{}, Interaction::None, node, BackgroundColor{button_idle},
+                        BorderRadius::all(6.0f));
     cmd.spawn_child(button, Node{}, Text{std::move(label)}, TextFont{22.0f},
                     TextColor{text_colour});
     return button;
@@ -55,9 +54,8 @@ engine::Entity spawn_text_field(engine::Commands& cmd, engine::Entity parent,
     node.justify_content = JustifyContent::Start;
     const engine::Entity field = cmd.spawn_child(
         parent, FocusPolicy::Block, Interaction::None,
-        TextField{{}, placeholder, max_len, address_only}, node,
-        BackgroundColor{field_background}, BorderColor::all(engine::Color::none()),
-        BorderRadius::all(4.0f));
+        TextField{{}, placeholder, max_len, address_only}, node, BackgroundColor{field_background},
+        BorderColor::all(engine::Color::none()), BorderRadius::all(4.0f));
     cmd.spawn_child(field, Node{}, Text{std::move(placeholder)}, TextFont{18.0f},
                     TextColor{placeholder_colour}, TextFieldLabel{});
     return field;

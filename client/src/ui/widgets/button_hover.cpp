@@ -20,8 +20,7 @@ engine::Color button_colour(engine::ui::Interaction state) {
 
 void button_hover_system(engine::World& world) {
     using engine::ui::Interaction;
-    for (auto [state, background] :
-         world.query<const Interaction, engine::ui::BackgroundColor>(
+    for (auto [state, background] : world.query<const Interaction, engine::ui::BackgroundColor>(
              engine::With<MenuButton>{}, engine::Changed<Interaction>{}))
         background->color = button_colour(state);
 }

@@ -72,7 +72,8 @@ void text_field_system(engine::World& world) {
 
     // 1. Focus by press: repeats every frame the field stays pressed; the last one wins.
     bool field_pressed = false;
-    for (auto [e, field, state] : world.query<engine::Entity, const TextField, const Interaction>()) {
+    for (auto [e, field, state] :
+         world.query<engine::Entity, const TextField, const Interaction>()) {
         (void)field;
         if (state == Interaction::Pressed) {
             focus.entity = e;

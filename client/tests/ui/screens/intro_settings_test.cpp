@@ -85,8 +85,8 @@ TEST(SettingsScreen, OpenedFromTitleReturnsThere) {
     ClientHarness c(dir.path());
     ASSERT_TRUE(c.click_text("Settings"));
     EXPECT_EQ(c.state(), AppState::Settings);
-    for (const char* t : {"Settings", "Fullscreen: Off", "VSync: Off", "Frame Limit: 240", "-",
-                          "+", "Back"})
+    for (const char* t :
+         {"Settings", "Fullscreen: Off", "VSync: Off", "Frame Limit: 240", "-", "+", "Back"})
         EXPECT_TRUE(c.find_text(t)) << t;
     ASSERT_TRUE(c.click_text("Back"));
     EXPECT_EQ(c.state(), AppState::Intro);
@@ -122,9 +122,9 @@ TEST(SettingsScreen, FrameLimitSteps) {
         std::uint32_t down;
         std::uint32_t up;
     };
-    const Case cases[] = {{240, 230, 250}, {30, 30, 40},     {360, 350, 360}, {5, 30, 15},
-                          {1000, 990, 360}, {0, 30, 10},     {351, 341, 360},
-                          {4294967295u, 4294967285u, 360}};
+    const Case cases[] = {
+        {240, 230, 250},  {30, 30, 40}, {360, 350, 360}, {5, 30, 15},
+        {1000, 990, 360}, {0, 30, 10},  {351, 341, 360}, {4294967295u, 4294967285u, 360}};
     for (const Case& k : cases) {
         EXPECT_EQ(settings::frame_limit_down(k.start), k.down) << k.start;
         EXPECT_EQ(settings::frame_limit_up(k.start), k.up) << k.start;

@@ -17,11 +17,11 @@
 namespace client::ui::screens {
 namespace {
 
+using client::testing::ClientHarness;
+using client::testing::TempDir;
 using state::AppState;
 using testing::connect_typed;
 using testing::fill;
-using client::testing::ClientHarness;
-using client::testing::TempDir;
 
 class Road : public ::testing::Test {
 protected:
@@ -154,8 +154,8 @@ TEST_F(Road, BackButtons) {
 TEST_F(Road, RememberNameWritesTheFileAndPrefillsTheNextRun) {
     to_login();
     const auto dot_shown = [&] {
-        for (auto [node] : c->world().query<const engine::ui::Node>(
-                 engine::With<login::RememberDot>{}))
+        for (auto [node] :
+             c->world().query<const engine::ui::Node>(engine::With<login::RememberDot>{}))
             return node.display == engine::ui::Display::Flex;
         return false;
     };
@@ -226,9 +226,7 @@ INSTANTIATE_TEST_SUITE_P(EveryState, LossFrom,
                          ::testing::Values(AppState::Login, AppState::Characters,
                                            AppState::CreateCharacter, AppState::Settings,
                                            AppState::Game),
-                         [](const auto& info) {
-                             return std::string(state::name_of(info.param));
-                         });
+                         [](const auto& info) { return std::string(state::name_of(info.param)); });
 
 } // namespace
 } // namespace client::ui::screens
