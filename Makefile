@@ -4,6 +4,7 @@ BUILD_SAN  ?= build-asan
 BUILD_FUZZ ?= build-fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_RUNS  ?= 200000
+FUZZ_TARGETS = $(basename $(notdir $(wildcard fuzz/*_fuzz.cpp)))
 # Tests that need a display run under a virtual X server.
 XVFB = xvfb-run -a -s "-screen 0 1920x1080x24"
 
@@ -39,7 +40,7 @@ sanitize-test: deps
 fuzz-smoke: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DBRIMLOW_FUZZ=ON -DBRIMLOW_BENCH=OFF >/dev/null
-	@cmake --build $(BUILD_FUZZ) -j$(JOBS)
+	@cmake --build $(BUILD_FUZZ) -j$(JOBS) --target $(FUZZ_TARGETS)
 	@bash scripts/fuzz-smoke.sh $(BUILD_FUZZ)/fuzz $(FUZZ_RUNS)
 
 bench: build

@@ -2,6 +2,7 @@
 // draw list, batching) in which no glyph is rasterized and nothing reaches the atlas.
 
 #include "engine/ui/layout.hpp"
+#include "engine/ui/ui_plugin.hpp"
 #include "engine/ui/ui_tree.hpp"
 
 #include <benchmark/benchmark.h>
@@ -136,6 +137,32 @@ void BM_SteadyUiFrame300(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(tree.nodes.size());
 }
 BENCHMARK(BM_SteadyUiFrame300)->Unit(benchmark::kMicrosecond);
+
+// The same tree as entities: one app frame (interaction, layout system writing ComputedNode).
+void BM_AppFrame300(benchmark::State& state) {
+    engine::App app;
+    app.add_plugin(UiPlugin{});
+    app.insert_resource(UiViewport{{1280.0f, 720.0f}, 1.0f});
+    app.set_time_step(1.0 / 60.0);
+    engine::World& w = app.world();
+    std::vector<engine::Entity> entities;
+    std::size_t unused = 0;
+    build_tree(unused, [&](const Style& s, int parent, const char* text) {
+        const engine::Entity e = w.spawn(
+            Node{s}, BackgroundColor{engine::Color::srgb(0.25f, 0.28f, 0.30f)}, Interaction::None);
+        if (text) w.insert(e, Text{text});
+        if (parent >= 0) w.set_parent(e, entities[static_cast<std::size_t>(parent)]);
+        entities.push_back(e);
+        return static_cast<std::uint32_t>(entities.size() - 1);
+    });
+    app.update();
+    for (auto _ : state) {
+        w.insert_resource(UiPointer{glm::vec2{100.0f, 100.0f}, false, false});
+        app.update();
+    }
+    state.counters["nodes"] = static_cast<double>(entities.size());
+}
+BENCHMARK(BM_AppFrame300)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

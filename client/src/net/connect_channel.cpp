@@ -29,9 +29,11 @@ ConnectSender::~ConnectSender() {
 
 void ConnectSender::finish() {
     if (!slot_) return;
-    std::lock_guard guard(slot_->lock);
-    slot_->sender_done = true;
-    slot_.reset();
+    {
+        std::lock_guard guard(slot_->lock);
+        slot_->sender_done = true;
+    }
+    slot_.reset(); // after unlocking: this may free the slot and its lock
 }
 
 void ConnectSender::send(ConnectResult result) {
@@ -64,7 +66,7 @@ void ConnectReceiver::drop() {
         slot_->receiver_gone = true;
         orphan.swap(slot_->value);
     }
-    slot_.reset();
+    slot_.reset(); // after unlocking: this may free the slot and its lock
 }
 
 ChannelPoll ConnectReceiver::try_receive(std::optional<ConnectResult>& out) {

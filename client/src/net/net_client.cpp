@@ -90,11 +90,15 @@ void poll_stream(NetClient& net) {
     flush_unsent(net);
     std::array<std::uint8_t, shared::proto::read_chunk_size> scratch{};
     std::size_t scan = 0;
-    for (;;) {
+    std::size_t taken = 0;
+    // A peer that never stops sending must not keep one frame reading forever: past the budget
+    // the rest waits in the socket for the next frame.
+    while (taken < net.max_read_per_poll) {
         const ReadResult r = read_some(*net.stream, scratch);
         if (r.status == IoStatus::Ok) {
             net.read_buf.insert(net.read_buf.end(), scratch.begin(),
                                 scratch.begin() + static_cast<std::ptrdiff_t>(r.count));
+            taken += r.count;
             if (!frames_within_cap(net.read_buf, scan, net.max_frame)) {
                 lose_connection(net, frame_too_large_text);
                 return;

@@ -52,6 +52,8 @@ struct NetClient {
     std::chrono::milliseconds give_up_after{10000};
     // Largest frame body accepted from the server.
     std::size_t max_frame = 16u * 1024u * 1024u;
+    // Bytes one poll reads at most before leaving the rest for the next frame.
+    std::size_t max_read_per_poll = 64u * 1024u * 1024u;
     // Monotonic clock; tests replace it.
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
 

@@ -248,6 +248,23 @@ TEST(NetClientStream, FrameAboveTheCapEndsTheConnection) {
     EXPECT_TRUE(conn2.wait_closed(2s));
 }
 
+TEST(NetClientStream, AFloodIsReadOverSeveralFramesAndNothingIsLost) {
+    NetClient net;
+    net.max_read_per_poll = 1; // one read per poll
+    auto [server, conn] = connect_scripted(net);
+    Bytes flood;
+    for (int i = 0; i < 4000; ++i) {
+        const Bytes f = frame_of({ServerMessage::ConnectOk{}});
+        flood.insert(flood.end(), f.begin(), f.end());
+    }
+    ASSERT_TRUE(conn.send_raw(flood));
+    std::this_thread::sleep_for(50ms);
+    net_poll(net);
+    EXPECT_LT(net.inbox.size(), 4000u) << "one poll stops at its budget";
+    ASSERT_TRUE(poll_until(net, [&] { return net.inbox.size() == 4000; }));
+    EXPECT_TRUE(net.connected);
+}
+
 TEST(NetClientSend, WithoutStreamReturnsFalse) {
     NetClient net;
     EXPECT_FALSE(net.send({ClientMessage::ListCharacters{}}));
@@ -278,7 +295,8 @@ TEST(NetClientSend, NoSigpipeAfterTheServerCloses) {
 
 TEST(NetClientSend, FrameCutShortByAFullSocketIsFinishedBeforeTheNext) {
     NetClient net;
-    auto [server, conn] = connect_scripted(net);
+    Connected link = connect_scripted(net);
+    devserver::FrameConn& conn = link.conn;
     // The server reads nothing yet, so the socket buffers fill up part-way through a frame.
     const std::string text(256 * 1024, 'y');
     std::vector<std::string> sent;

@@ -16,7 +16,11 @@ void RenderPlugin::build(App& app) {
     app.init_resource<AmbientLight>();
     app.init_resource<ClearColor>();
     app.init_resource<RenderContext>();
-    app.add_systems(Last, propagate_transforms_system);
+    // Globals follow this frame's spawned scenes and animated poses.
+    app.add_systems(Last, propagate_transforms_system)
+        .label("propagate_transforms")
+        .after("spawn_scene_roots")
+        .after("animate_players");
     add_render_hook(app, [](World& world) {
         auto e = primary_window(world);
         if (!e) return;
@@ -51,6 +55,14 @@ void render_world(World& world, glm::uvec2 window_size, float window_scale_facto
 GpuImages* gpu_images(World& world) {
     auto* ctx = world.try_resource_mut<RenderContext>();
     return ctx && ctx->renderer ? &ctx->renderer->gpu_images() : nullptr;
+}
+
+} // namespace engine
+
+namespace engine {
+
+void release_render_gpu(World& world) {
+    if (auto* ctx = world.try_resource_mut<RenderContext>()) ctx->renderer.reset();
 }
 
 } // namespace engine

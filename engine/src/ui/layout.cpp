@@ -86,6 +86,8 @@ struct Item {
     float target = 0;
     float unclamped = 0;
     bool frozen = false;
+    bool lazy_min = false; // min_main is the min-content width, measured on demand
+    Opt min_cross_fix, min_avail_cross;
     float cross = 0;
     float main_pos = 0;
     float cross_pos = 0;
@@ -249,6 +251,20 @@ struct Engine {
                                          : layout(c, cross_fix, std::nullopt, inner_w, inner_h,
                                                   item_avail_cross, item_avail_main, false);
                 basis = row ? sz.x : sz.y;
+                // Automatic minimum size of text and other measured leaves: they do not shrink
+                // below their content (the longest word across a row, their height down a column).
+                const LayoutNode& cn = tree.nodes[c];
+                const Val min_style = row ? cs.min_width : cs.min_height;
+                if (cn.children.empty() && cn.measure && min_style.kind == ValKind::Auto) {
+                    if (row) {
+                        // Measured only if the line has to shrink.
+                        it.lazy_min = true;
+                        it.min_cross_fix = cross_fix;
+                        it.min_avail_cross = item_avail_cross;
+                    } else {
+                        it.min_main = it.max_main ? std::min(*basis, *it.max_main) : *basis;
+                    }
+                }
             }
             it.basis = *basis;
             it.hyp = clamp_len(it.basis, it.min_main, it.max_main);
@@ -297,7 +313,7 @@ struct Engine {
 
         // Flexible lengths.
         for (const Line& l : lines)
-            resolve_flexible(items, l, inner_main, main_gap);
+            resolve_flexible(items, l, inner_main, main_gap, inner_w, inner_h);
 
         // Hypothetical cross sizes.
         for (Item& it : items) {
@@ -403,8 +419,8 @@ struct Engine {
         return {out_w, out_h};
     }
 
-    void resolve_flexible(std::vector<Item>& items, const Line& l, float inner_main,
-                          float main_gap) {
+    void resolve_flexible(std::vector<Item>& items, const Line& l, float inner_main, float main_gap,
+                          Opt ref_w, Opt ref_h) {
         const std::size_t count = l.end - l.begin;
         if (count == 0) return;
         const float gaps = main_gap * static_cast<float>(count - 1);
@@ -412,6 +428,16 @@ struct Engine {
         for (std::size_t i = l.begin; i < l.end; ++i)
             used += items[i].hyp + items[i].m_main_start + items[i].m_main_end;
         const bool grow = inner_main - used > 0.0f;
+        if (!grow) {
+            for (std::size_t i = l.begin; i < l.end; ++i) {
+                Item& it = items[i];
+                if (!it.lazy_min) continue;
+                const float content_min = layout(it.id, std::nullopt, it.min_cross_fix, ref_w,
+                                                 ref_h, 0.0f, it.min_avail_cross, false)
+                                              .x;
+                it.min_main = it.max_main ? std::min(content_min, *it.max_main) : content_min;
+            }
+        }
         for (std::size_t i = l.begin; i < l.end; ++i) {
             Item& it = items[i];
             const Style& cs = tree.nodes[it.id].style;

@@ -5,6 +5,8 @@
 #include "engine/platform/key_code.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
+#include "engine/render/gpu_images.hpp"
+#include "engine/render/render_plugin.hpp"
 #include "engine/ui/ui_renderer.hpp"
 
 #include <epoxy/gl.h>
@@ -246,16 +248,21 @@ void render_ui(World& world, glm::ivec2 framebuffer_size) {
     UiState& st = world.resource_mut<UiState>();
     FontSystem* fonts = world.resource_mut<UiFonts>().fonts.get();
     if (!fonts) return;
-    const UiTextureLookup* lookup = world.try_resource<UiTextureLookup>();
+    // Image textures come from the 3D renderer when it runs, else the UI uploads its own.
+    GpuImages* gpu = gpu_images(world);
     for (std::size_t i = 0; i < st.tree.nodes.size(); ++i) {
         UiNodeDesc& d = st.tree.nodes[i];
         if (!d.image) continue;
         const Handle<Image> h = st.images[i];
+        if (!h.is_set()) continue; // the default image
         std::optional<UiTexture> tex;
-        if (h.is_set()) {
-            if (lookup && lookup->lookup) tex = lookup->lookup(h);
-            if (!tex) tex = upload_image(ctx, world, h);
+        if (gpu) {
+            if (const std::uint32_t name = gpu->texture(h)) tex = UiTexture{name, gpu->is_srgb(h)};
+        } else {
+            tex = upload_image(ctx, world, h);
         }
+        // An image still loading shows nothing rather than a white square.
+        d.image_tint = tex ? d.image_tint : Color::none();
         d.image = tex.value_or(UiTexture{});
     }
     ctx.list.quads.clear();

@@ -2,12 +2,16 @@
 // in the build folder and checks chosen pixels: a textured ground, a box and its shadow, an
 // alpha-blended plane, an unlit double-sided arc, a skinned bar bent between two times and a
 // render-to-image camera whose picture is shown on a quad.
+#include "engine/anim/animation_plugin.hpp"
+#include "engine/anim/player.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/platform/windowed_app.hpp"
 #include "engine/render/components.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/skinning.hpp"
+#include "engine/scene/scene_spawner.hpp"
+#include "engine/ui/ui.hpp"
 
 #include <SDL.h>
 #include <cmath>
@@ -541,6 +545,143 @@ TEST(RenderPluginWindow, HookDrawsIntoThePrimaryWindow) {
     glm::u8vec4 bg = shot.pixel(5, 5);
     EXPECT_NEAR(bg.r, 43, 3);
     EXPECT_NEAR(bg.b, 46, 3);
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(RenderPluginWindow, RenderTargetShownInAUiImageNode) {
+    App app;
+    Window win;
+    win.resolution.physical_width = 320;
+    win.resolution.physical_height = 240;
+    app.add_plugins(WindowPlugin{win}, RenderPlugin{}, ui::UiPlugin{});
+    World& w = app.world();
+    auto& meshes = w.resource_mut<Assets<Mesh>>();
+    auto cube = meshes.add(box({-1, 0, -1}, {1, 2, 1}));
+    auto ground = meshes.add(quad_xz(20, 1));
+    auto& materials = w.resource_mut<Assets<StandardMaterial>>();
+    StandardMaterial red, green;
+    red.base_color = Color::srgb(1, 0, 0);
+    red.unlit = true;
+    green.base_color = Color::srgb(0, 1, 0);
+    green.unlit = true;
+    // A stage off to the side, seen only by the image camera.
+    w.spawn(Mesh3d{cube}, MeshMaterial3d{materials.add(red)}, Transform::from_xyz(400, 0, 400));
+    w.spawn(Mesh3d{ground}, MeshMaterial3d{materials.add(green)}, Transform::from_xyz(400, 0, 400));
+    auto target = w.resource_mut<Assets<Image>>().add(Image::render_target_square(128));
+    Camera img_cam;
+    img_cam.target = RenderTarget::to_image(target);
+    img_cam.clear_color = Color::srgb(0.15f, 0.15f, 0.18f);
+    Transform img_eye = Transform::from_xyz(400, 1.5f, 406);
+    img_eye.look_at({400, 1.0f, 400});
+    w.spawn(Camera3d{}, img_cam, img_eye);
+    w.spawn(Camera3d{}, Camera{}, Transform::from_xyz(0, 0, 5)); // looks at nothing
+
+    ui::Node node;
+    node.position_type = ui::PositionType::Absolute;
+    node.left = ui::Val::px(20);
+    node.top = ui::Val::px(30);
+    node.width = ui::Val::px(128);
+    node.height = ui::Val::px(128);
+    w.spawn(node, ui::ImageNode{target});
+
+    auto opened = WindowedApp::open(app);
+    if (!opened.app) GTEST_SKIP() << opened.error;
+    opened.app->step(2); // the first frame makes the renderer and its textures
+    Screenshot shot = opened.app->capture();
+    write_png((artifacts_dir() / "render_ui_image.png").string(), shot);
+    glm::u8vec4 top = shot.pixel(20 + 64, 30 + 4);
+    glm::u8vec4 middle = shot.pixel(20 + 64, 30 + 64);
+    glm::u8vec4 bottom = shot.pixel(20 + 64, 30 + 124);
+    glm::u8vec4 outside = shot.pixel(250, 200);
+    EXPECT_NEAR(top.r, 38, 4); // the image camera's clear colour, upright
+    EXPECT_NEAR(top.b, 46, 4);
+    EXPECT_GT(middle.r, 180);
+    EXPECT_LT(middle.g, 60);
+    EXPECT_GT(bottom.g, 150);
+    EXPECT_LT(bottom.r, 60);
+    EXPECT_NEAR(outside.r, 43, 3); // the window camera's default clear colour
+    release_render_gpu(w);
+    EXPECT_EQ(gpu_images(w), nullptr);
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+// A two-joint bar spawned from a scene and bent by an animation clip through the player.
+TEST(RenderPluginWindow, AnimatedSkinnedSceneChangesBetweenTwoTimes) {
+    App app;
+    app.set_time_step(0.1);
+    Window win;
+    win.resolution.physical_width = 320;
+    win.resolution.physical_height = 240;
+    app.add_plugins(WindowPlugin{win}, RenderPlugin{}, ScenePlugin{}, AnimationPlugin{});
+    World& w = app.world();
+    w.insert_resource(ClearColor{Color::black()});
+    StandardMaterial red;
+    red.base_color = Color::srgb(1, 0, 0);
+    red.unlit = true;
+    Scene scene;
+    scene.nodes.resize(4);
+    auto& n = scene.nodes;
+    n[0].name = "rig";
+    n[0].children = {1, 3};
+    n[0].animation_root = true;
+    n[1].name = "lower";
+    n[1].children = {2};
+    n[2].name = "upper";
+    n[2].transform = Transform::from_xyz(0, 1, 0);
+    n[3].name = "bar";
+    n[3].primitives.push_back({w.resource_mut<Assets<Mesh>>().add(skinned_bar()),
+                               w.resource_mut<Assets<StandardMaterial>>().add(red)});
+    n[3].skin = 0;
+    scene.roots = {0};
+    scene.skins.push_back({{1, 2}, {glm::mat4(1.0f), glm::translate(glm::mat4(1.0f), {0, -1, 0})}});
+    AnimationChannel bend;
+    bend.target_path = {"rig", "lower", "upper"};
+    bend.property = ChannelProperty::Rotation;
+    bend.times = {0.0f, 1.0f};
+    bend.values = {{0, 0, 0, 1}, {0, 0, std::sin(0.7f), std::cos(0.7f)}};
+    AnimationClip clip{"bend", {bend}, 1.0f};
+    auto clip_handle = w.resource_mut<Assets<AnimationClip>>().add(clip);
+    w.spawn(SceneRoot{w.resource_mut<Assets<Scene>>().add(scene)}, Transform{});
+    Transform eye = Transform::from_xyz(0, 1, 6);
+    eye.look_at({0, 1, 0});
+    w.spawn(Camera3d{}, Camera{}, eye);
+
+    auto opened = WindowedApp::open(app);
+    if (!opened.app) GTEST_SKIP() << opened.error;
+    opened.app->step(1); // the scene is spawned
+    Entity player = Entity::null();
+    for (auto [e, p] : w.query<Entity, const AnimationPlayer>())
+        player = e;
+    ASSERT_FALSE(player.is_null());
+    AnimationGraph graph;
+    auto node = graph.add_clip(clip_handle, 1.0f, graph.root());
+    w.insert(player, AnimationGraphHandle{w.resource_mut<Assets<AnimationGraph>>().add(graph)});
+    w.get_mut<AnimationPlayer>(player)->start(node);
+
+    CameraView cam{Camera{}, {eye.matrix()}};
+    glm::vec2 top = *world_to_viewport(cam.camera, cam.global, {320, 240}, {0, 1.8f, 0});
+    glm::vec2 low = *world_to_viewport(cam.camera, cam.global, {320, 240}, {0, 0.5f, 0});
+    Screenshot early = opened.app->capture();
+    opened.app->step(6);
+    Screenshot late = opened.app->capture();
+    write_png((artifacts_dir() / "render_skinned_late.png").string(), late);
+    auto px = [](const Screenshot& s, glm::vec2 p) {
+        return s.pixel(std::uint32_t(p.x), std::uint32_t(p.y));
+    };
+    EXPECT_GT(px(early, top).r, 150); // upright at first
+    EXPECT_LT(px(late, top).r, 30);   // the upper half has swung away
+    EXPECT_GT(px(late, low).r, 150);  // the lower half stays
+    release_render_gpu(w);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/platform/screenshot.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/platform/windowed_app.hpp"
+#include "engine/render/render_plugin.hpp"
 #include "engine/ui/ui_plugin.hpp"
 
 #include <gtest/gtest.h>
@@ -25,20 +26,26 @@ bool near(glm::u8vec4 got, Color want, int tol = 3) {
     return true;
 }
 
-TEST(UiAppScreen, ComponentsDrawThroughTheRenderHook) {
+// With the 3D renderer (image textures from its GPU images, sRGB-decoding) and without it (the UI
+// uploads the image itself).
+class UiAppScreen : public ::testing::TestWithParam<bool> {};
+
+TEST_P(UiAppScreen, ComponentsDrawThroughTheRenderHook) {
     App app;
     Window window;
     window.title = "ui";
     window.resolution.physical_width = 640;
     window.resolution.physical_height = 480;
-    app.add_plugins(WindowPlugin{window}, InputPlugin{}, UiPlugin{});
+    app.add_plugins(WindowPlugin{window}, InputPlugin{});
+    if (GetParam()) app.add_plugin(RenderPlugin{});
+    app.add_plugin(UiPlugin{});
     app.set_time_step(1.0 / 60.0);
 
-    // A 2 x 2 image: white, black / black, white.
+    // A 2 x 2 image: white, black / mid grey, white.
     Image img;
     img.width = img.height = 2;
     img.format = ImageFormat::Rgba8Srgb;
-    img.data = {255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 255};
+    img.data = {255, 255, 255, 255, 0, 0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 255};
     img.sampler.mag_filter = FilterMode::Nearest;
     auto& images = app.world().init_resource<Assets<Image>>();
     const Handle<Image> checker = images.add(img);
@@ -80,7 +87,8 @@ TEST(UiAppScreen, ComponentsDrawThroughTheRenderHook) {
     opened.app->step();
     const Screenshot shot = opened.app->capture();
     ASSERT_EQ(shot.width, 640u);
-    EXPECT_TRUE(write_png((testing::artifact_dir() / "ui_app_screen.png").string(), shot));
+    const std::string name = GetParam() ? "ui_app_screen_3d.png" : "ui_app_screen.png";
+    EXPECT_TRUE(write_png((testing::artifact_dir() / name).string(), shot));
 
     const Rect br = w.get<ComputedNode>(btn)->rect;
     const Rect ir = w.get<ComputedNode>(image)->rect;
@@ -97,6 +105,10 @@ TEST(UiAppScreen, ComponentsDrawThroughTheRenderHook) {
     EXPECT_TRUE(near(
         shot.pixel(static_cast<std::uint32_t>(ir.x + 40), static_cast<std::uint32_t>(ir.y + 5)),
         Color::black()));
+    // sRGB in, the same sRGB out, whichever path uploaded the image.
+    const glm::u8vec4 grey =
+        shot.pixel(static_cast<std::uint32_t>(ir.x + 5), static_cast<std::uint32_t>(ir.y + 40));
+    EXPECT_NEAR(grey.r, 128, 3);
     const Rect lr = w.get<ComputedNode>(label)->rect;
     int bright = 0;
     for (auto y = static_cast<std::uint32_t>(lr.y); y < static_cast<std::uint32_t>(lr.y + lr.h);
@@ -107,6 +119,8 @@ TEST(UiAppScreen, ComponentsDrawThroughTheRenderHook) {
     EXPECT_GT(bright, 100);
     release_ui_gpu(w);
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, UiAppScreen, ::testing::Bool());
 
 } // namespace
 } // namespace engine::ui

@@ -193,3 +193,54 @@ TEST_F(UiScreen, SampleScreenDrawsAsLaidOut) {
 
 } // namespace
 } // namespace engine::ui
+
+namespace engine::ui {
+namespace {
+
+// At scale 2 a logical layout covers twice the pixels and glyphs are rasterized at twice the size.
+TEST_F(UiScreen, ScaleFactorTwoDoublesThePicture) {
+    auto fonts = FontSystem::create();
+    ASSERT_TRUE(fonts->load_font(BRIMLOW_SYSTEM_FONT));
+    auto renderer = UiRenderer::create();
+    ASSERT_TRUE(renderer);
+    UiTree t;
+    UiNodeDesc b;
+    b.style.position_type = PositionType::Absolute;
+    b.style.left = Val::px(20);
+    b.style.top = Val::px(20);
+    b.style.width = Val::px(100);
+    b.style.height = Val::px(40);
+    b.style.justify_content = JustifyContent::Center;
+    b.style.align_items = AlignItems::Center;
+    b.background = Color::srgb(0.2f, 0.6f, 0.7f);
+    b.radius = {10, 10, 10, 10};
+    t.nodes.push_back(b);
+    t.roots = {0};
+    UiNodeDesc label;
+    label.text = UiText{"Quit", 16.0f};
+    t.nodes.push_back(label);
+    t.nodes[0].children = {1};
+
+    UiComputed c;
+    compute_ui(t, *fonts, {kWidth / 2.0f, kHeight / 2.0f}, 2.0f, c);
+    UiDrawList list;
+    build_draw_list(t, c, list);
+    UiGeometry g;
+    build_batches(list, 2.0f, {fonts->atlas().width(), fonts->atlas().height()}, g);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer->sync_atlas(fonts->atlas());
+    renderer->draw(g, {kWidth, kHeight});
+    const auto px = read_pixels();
+    save_png(px, "ui_scale2.png");
+    const Color fill = Color::srgb(0.2f, 0.6f, 0.7f);
+    EXPECT_TRUE(near(at(px, 70, 44), fill)) << str(at(px, 70, 44));     // logical (35, 22)
+    EXPECT_TRUE(near(at(px, 200, 115), fill)) << str(at(px, 200, 115)); // logical (100, 57)
+    EXPECT_TRUE(near(at(px, 241, 60), Color::black()));                 // past the right edge
+    EXPECT_TRUE(near(at(px, 41, 41), Color::black(), 10));              // rounded corner
+    EXPECT_GE(c.texts[1].glyphs[0].region.h, 20);                       // "Q" at 32 physical px
+}
+
+} // namespace
+} // namespace engine::ui

@@ -368,6 +368,14 @@ TEST(Layout, TableOfTrees) {
           {{with(sized(40, 10), [](Style& s) { s.flex_shrink = 0; }), {}, {0, 0, 40, 10}},
            {{}, {}, {40, 0, 60, 30}, words(5)}},
           {0, 0, 100, 100}}},
+        {"text keeps its content height in a short column",
+         {row_of(100, 15, FD::ColumnReverse),
+          {{{}, {}, {0, -15, 100, 30}, words(9)}},
+          {0, 0, 100, 15}}},
+        {"text shrinks no further than its longest word",
+         {with(sized(20, 100), [](Style& s) { s.align_items = AlignItems::Start; }),
+          {{{}, {}, {0, 0, 30, 50}, words(5)}},
+          {0, 0, 20, 100}}},
     };
     for (const Case& c : cases)
         check(c);

@@ -31,4 +31,8 @@ void render_world(World& world, glm::uvec2 window_size, float window_scale_facto
 // The image textures of the world's renderer, or null before the first frame was drawn.
 GpuImages* gpu_images(World& world);
 
+// Frees the renderer's GL objects; call while the context is still current, before destroying
+// it. The next render_world makes a new renderer.
+void release_render_gpu(World& world);
+
 } // namespace engine

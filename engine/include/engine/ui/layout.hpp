@@ -9,8 +9,9 @@
 // min/max, justify/align/align-content, gaps, margins, padding, border, % of the parent, absolute
 // nodes with left/top/right/bottom, relative offsets and display none (zero rectangle, subtree
 // skipped).
-// What it does not: auto margins (treated as 0), automatic minimum sizes (min auto is 0), baseline
-// alignment, ordering properties, overflow/scrolling.
+// What it does not: auto margins (treated as 0), automatic minimum sizes of containers (min auto
+// is 0 for them; a measured leaf such as text keeps its content size: its longest word across a
+// row, its height down a column), baseline alignment, ordering properties, overflow/scrolling.
 // Use: fill a LayoutTree (nodes indexed by id, children by id, roots in drawing order) and call
 // compute_layout; rects[i] is node i's rectangle in window coordinates.
 

@@ -10,8 +10,11 @@
 // layout produced (UiPlugin adds that hook: add it after the 3D renderer's plugin so the UI
 // draws over the scene). UiViewport and UiPointer are filled from the primary window and the
 // left mouse button by ui_window_sync_system; without a window, tests set them directly. Top-level
-// nodes are drawn in the order in which they first appeared, later ones on top. The default font is
-// "fonts/DejaVuSans.ttf" under the asset root, with the system's DejaVu Sans as fallback.
+// nodes are drawn in the order in which they first appeared, later ones on top. Image nodes take
+// their textures from the 3D renderer's GPU images when RenderPlugin is present (else the UI
+// uploads Assets<Image> itself); an image still loading draws nothing, an unset handle draws the
+// default image (white). The default font is "fonts/DejaVuSans.ttf" under the asset root, with
+// the system's DejaVu Sans as fallback.
 
 #include "engine/app/app.hpp"
 #include "engine/ecs/entity.hpp"
@@ -47,12 +50,6 @@ struct UiPointer {
 
 struct UiFonts {
     std::unique_ptr<FontSystem> fonts{};
-};
-
-// Resolves an image handle to a GPU texture (set by the renderer that owns image textures);
-// without it the UI uploads images from Assets<Image> itself.
-struct UiTextureLookup {
-    std::function<std::optional<UiTexture>(Handle<Image>)> lookup{};
 };
 
 // The last layout, kept for picking and drawing.
