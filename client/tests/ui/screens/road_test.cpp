@@ -70,6 +70,9 @@ TEST_F(Road, JoinTypedAddressThenLoginAndCreateAccount) {
     EXPECT_EQ(c->world().resource<state::Session>().server, server->address());
     EXPECT_TRUE(c->find_text("Server: " + server->address()));
     EXPECT_TRUE(c->wait_until([&] { return c->notice() == "Connected."; }));
+    // The notice line follows the session one frame later at most (no order is set between
+    // update_notice and dispatch_net).
+    c->step();
     EXPECT_TRUE(c->find_text("Connected.")) << "the notice line shows the session's notice";
 
     // An empty name does nothing, by button or by Enter.
