@@ -3,7 +3,7 @@
 #include "dispatch/dispatch.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/messages.hpp"
-#include "ui/widgets/text_focus.hpp"
+#include "ui/widgets/components.hpp"
 
 namespace client::dispatch {
 namespace {

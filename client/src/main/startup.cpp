@@ -10,11 +10,14 @@
 #include "net/net_poll_system.hpp"
 #include "state/app_state.hpp"
 #include "state/current_target.hpp"
+#include "state/options_path.hpp"
 #include "state/player_data.hpp"
 #include "state/session.hpp"
 #include "state/world_state.hpp"
 #include "ui/hud/mod.hpp"
-#include "ui/widgets/text_focus.hpp"
+#include "ui/screens/join.hpp"
+#include "ui/screens/screens_plugin.hpp"
+#include "ui/widgets/components.hpp"
 #include "world/mod.hpp"
 
 namespace client {
@@ -39,12 +42,13 @@ void build_app(engine::App& app, const StartupConfig& config, state::Options opt
     app.init_resource<state::CurrentTarget>();
     app.init_resource<ui::widgets::TextFocus>();
     app.insert_resource(std::move(options));
-    // The screens plugin goes first here once it exists.
-    app.add_plugins(world::WorldPlugin{}, ui::hud::HudPlugin{}, effects::EffectsPlugin{});
-    // Labelled so screens can order themselves between the two.
-    app.add_systems(engine::Update, net::net_poll_system).label("net_poll_system");
+    app.insert_resource(state::OptionsPath{config.options_file});
+    app.add_plugins(ui::screens::ScreensPlugin{}, world::WorldPlugin{}, ui::hud::HudPlugin{},
+                    effects::EffectsPlugin{});
+    // Labelled so the join screen can order itself between the two.
+    app.add_systems(engine::Update, net::net_poll_system).label(ui::screens::join::net_poll_label);
     app.add_systems(engine::Update, dispatch::dispatch_net)
-        .label("dispatch_net")
+        .label(ui::screens::join::dispatch_label)
         .after(net::net_poll_system);
     app.add_systems(engine::Last, frame_limiter).label("frame_limiter");
 }

@@ -14,7 +14,7 @@
 #include "state/world_state.hpp"
 #include "ui/hud/chat_log.hpp"
 #include "ui/hud/ui_hovered.hpp"
-#include "ui/widgets/text_focus.hpp"
+#include "ui/widgets/components.hpp"
 #include "world/mod.hpp"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ struct Game {
         fs::create_directories(dir);
         std::ofstream(dir / "options.json") << options_text;
         build_app(app, {.options_file = dir / "options.json",
-                        .asset_root = BRIMLOW_ASSET_DIR,
+                        .asset_root = BRIMLOW_TEST_ASSET_DIR,
                         .headless = true});
         headless = std::make_unique<engine::HeadlessApp>(app, 1920, 1080);
         headless->step(); // start-up and the initial state's entry
