@@ -15,7 +15,6 @@
 #include <SDL.h>
 #include <chrono>
 #include <epoxy/gl.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 #include <thread>
@@ -40,16 +39,13 @@ protected:
     void SetUp() override {
         if (!window.open()) GTEST_SKIP() << "no display: " << SDL_GetError();
         root = std::filesystem::temp_directory_path() / "animated_model_assets";
-        std::filesystem::create_directories(root / "models");
         // The fixture arm as plain opaque red (it is unlit already).
         auto model = fixture::two_bone_model();
         auto& mat = model.materials[0];
         mat.alphaMode = "OPAQUE";
         mat.pbrMetallicRoughness.baseColorTexture.index = -1;
         mat.pbrMetallicRoughness.baseColorFactor = {1, 0, 0, 1};
-        auto glb = fixture::glb_bytes(model);
-        std::ofstream(root / "models/arm.glb", std::ios::binary)
-            .write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
+        fixture::write_glb(root / "models/arm.glb", model);
         app.add_plugins(RenderPlugin{}, AssetPlugin{root}, ScenePlugin{}, AnimationPlugin{});
         app.set_time_step(0.25);
     }
