@@ -2,10 +2,10 @@
 // A plain SDL window with a double-buffered OpenGL 3.3 core context, for tests that drive the
 // renderer directly (no app, no platform backend). Read the back buffer before swap().
 
-#include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/platform/screenshot.hpp"
 
-#include <algorithm>
+#include <SDL.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -37,14 +37,13 @@ public:
     }
     // The back buffer, rows top to bottom, RGB.
     std::vector<std::uint8_t> read() const {
-        const std::size_t row = std::size_t(w_) * 3;
-        std::vector<std::uint8_t> px(row * std::size_t(h_)), out(px.size());
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w_, h_, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-        for (int y = 0; y < h_; ++y)
-            std::copy_n(&px[std::size_t(h_ - 1 - y) * row], row, &out[std::size_t(y) * row]);
-        return out;
+        const Screenshot shot = read_framebuffer(std::uint32_t(w_), std::uint32_t(h_));
+        std::vector<std::uint8_t> rgb;
+        rgb.reserve(shot.rgba.size() / 4 * 3);
+        for (std::size_t i = 0; i < shot.rgba.size(); i += 4)
+            rgb.insert(rgb.end(), shot.rgba.begin() + std::ptrdiff_t(i),
+                       shot.rgba.begin() + std::ptrdiff_t(i + 3));
+        return rgb;
     }
     void swap() { SDL_GL_SwapWindow(window_); }
 
