@@ -18,8 +18,6 @@
 
 namespace engine::ui::testing {
 
-using test_support::artifacts_dir;
-
 class GlFixture : public ::testing::Test {
 protected:
     static constexpr int kWidth = 640;
@@ -69,7 +67,7 @@ protected:
 
     // Writes the framebuffer to a PNG under the build folder's artifacts/.
     std::string save_png(const std::vector<std::uint8_t>& px, const std::string& name) {
-        const std::string path = (artifacts_dir() / name).string();
+        const std::string path = (test_support::artifacts_dir() / name).string();
         stbi_write_png(path.c_str(), kWidth, kHeight, 4, px.data(), kWidth * 4);
         return path;
     }
