@@ -1,5 +1,6 @@
 #include "engine/render/renderer.hpp"
 
+#include "gl/shader.hpp"
 #include "render/shaders.hpp"
 #include <SDL.h>
 #include <algorithm>
@@ -16,48 +17,6 @@ namespace {
 
 constexpr int msaa_samples = 4;
 constexpr int max_point_lights = 8;
-
-GLuint compile(GLenum kind, const char* src) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::fprintf(stderr, "render: shader does not compile: %s\n", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
-GLuint link(const char* vs_src, const char* fs_src) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vs_src);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fs_src);
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (fs) glDeleteShader(fs);
-        return 0;
-    }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        std::fprintf(stderr, "render: program does not link: %s\n", log);
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
 
 // Uniform locations of the standard program (the depth program uses the vertex half).
 struct StandardUniforms {
@@ -267,9 +226,10 @@ Renderer::~Renderer() = default;
 std::unique_ptr<Renderer> Renderer::create() {
     std::unique_ptr<Renderer> r(new Renderer());
     auto gl = std::make_unique<Gl>();
-    gl->standard = link(shaders::standard_vs, shaders::standard_fs);
-    gl->depth = link(shaders::standard_vs, shaders::depth_fs);
-    gl->composite = link(shaders::composite_vs, shaders::composite_fs);
+    gl->standard = engine::gl::link_program(shaders::standard_vs, shaders::standard_fs, "render");
+    gl->depth = engine::gl::link_program(shaders::standard_vs, shaders::depth_fs, "render");
+    gl->composite =
+        engine::gl::link_program(shaders::composite_vs, shaders::composite_fs, "render");
     if (!gl->standard || !gl->depth || !gl->composite) return nullptr;
     gl->su.find(gl->standard);
     gl->du.find(gl->depth);

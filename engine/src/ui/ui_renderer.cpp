@@ -1,9 +1,10 @@
 #include "engine/ui/ui_renderer.hpp"
 
+#include "gl/shader.hpp"
+
 #include <epoxy/gl.h>
 
 #include <cstddef>
-#include <cstdio>
 
 namespace engine::ui {
 
@@ -110,38 +111,13 @@ void main() {
 }
 )";
 
-unsigned compile(GLenum type, const char* src) {
-    const GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::fprintf(stderr, "ui shader: %s\n", log);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
-
 } // namespace
 
 std::unique_ptr<UiRenderer> UiRenderer::create() {
-    const unsigned vs = compile(GL_VERTEX_SHADER, kVertex);
-    const unsigned fs = compile(GL_FRAGMENT_SHADER, kFragment);
-    if (!vs || !fs) return nullptr;
+    const GLuint program = gl::link_program(kVertex, kFragment, "ui");
+    if (!program) return nullptr;
     std::unique_ptr<UiRenderer> r(new UiRenderer());
-    r->program_ = glCreateProgram();
-    glAttachShader(r->program_, vs);
-    glAttachShader(r->program_, fs);
-    glLinkProgram(r->program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(r->program_, GL_LINK_STATUS, &ok);
-    if (!ok) return nullptr;
+    r->program_ = program;
     r->u_viewport_ = glGetUniformLocation(r->program_, "u_viewport");
     glUseProgram(r->program_);
     glUniform1i(glGetUniformLocation(r->program_, "u_atlas"), 0);

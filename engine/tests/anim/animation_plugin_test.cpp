@@ -1,29 +1,20 @@
-#include "assets/gltf_fixture.hpp"
+#include "assets/arm_app_fixture.hpp"
 #include "engine/anim/animation_plugin.hpp"
 #include "engine/anim/player.hpp"
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/scene/name.hpp"
-#include <chrono>
 #include <cmath>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace engine {
 namespace {
 
-// An app with the asset and animation plugins over a temporary asset root holding the fixture
-// arm ("models/arm.glb"), and the arm's joints built by hand as named entities.
-class AnimationAppTest : public ::testing::Test {
+// An app with the asset and animation plugins over the fixture arm's asset root, and the arm's
+// joints built by hand as named entities.
+class AnimationAppTest : public test_support::ArmAppTest {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("anim_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(root / "models");
-        auto glb = fixture::glb_bytes(fixture::two_bone_model());
-        std::ofstream(root / "models/arm.glb", std::ios::binary)
-            .write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
+        ArmAppTest::SetUp();
         app.add_plugins(AssetPlugin{root}, AnimationPlugin{});
         app.set_time_step(0.25);
         armature = world().spawn(Name{"Armature"}, Transform{}, AnimationPlayer{});
@@ -32,17 +23,7 @@ protected:
         world().set_parent(shoulder, armature);
         world().set_parent(elbow, shoulder);
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
 
-    World& world() { return app.world(); }
-    AssetServer& server() { return world().resource_mut<AssetServer>(); }
-    void run_until_loaded() {
-        for (int i = 0; i < 2000 && server().pending() > 0; ++i) {
-            app.update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        app.update();
-    }
     AnimationNodeIndex bind_bend() {
         AnimationGraph graph;
         auto node = graph.add_clip(server().load<AnimationClip>("models/arm.glb#Animation0"), 1.0f,
@@ -55,8 +36,6 @@ protected:
         return (world().get<Transform>(elbow)->rotation * glm::vec3(1, 0, 0)).y;
     }
 
-    std::filesystem::path root;
-    App app;
     Entity armature, shoulder, elbow;
 };
 

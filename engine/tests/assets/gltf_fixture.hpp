@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <sstream>
@@ -235,6 +236,14 @@ inline std::vector<std::uint8_t> glb_bytes(const tinygltf::Model& model) {
     writer.WriteGltfSceneToStream(&model, out, false, true);
     std::string s = out.str();
     return {s.begin(), s.end()};
+}
+
+// Writes `model` as a GLB file at `path`, creating its folders.
+inline void write_glb(const std::filesystem::path& path, const tinygltf::Model& model) {
+    std::filesystem::create_directories(path.parent_path());
+    const auto glb = glb_bytes(model);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
 }
 
 } // namespace fixture

@@ -9,11 +9,12 @@
 #include "engine/render/components.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/scene/scene_spawner.hpp"
+#include "gui/support/artifacts.hpp"
+#include "gui/support/gl_window.hpp"
 
 #include <SDL.h>
 #include <chrono>
 #include <epoxy/gl.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>
 #include <thread>
@@ -23,46 +24,8 @@ namespace {
 
 constexpr int W = 320, H = 240;
 
-class GlWindow {
-public:
-    bool open() {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window_ = SDL_CreateWindow("animated model", 0, 0, W, H, SDL_WINDOW_OPENGL);
-        if (!window_) return false;
-        context_ = SDL_GL_CreateContext(window_);
-        return context_ != nullptr;
-    }
-    ~GlWindow() {
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
-    }
-    // The back buffer, rows top to bottom, RGB.
-    std::vector<std::uint8_t> read() const {
-        std::vector<std::uint8_t> px(std::size_t(W) * H * 3), out(px.size());
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-        for (int y = 0; y < H; ++y)
-            std::copy_n(&px[std::size_t(H - 1 - y) * W * 3], W * 3, &out[std::size_t(y) * W * 3]);
-        return out;
-    }
-
-private:
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-};
-
-std::filesystem::path artifacts_dir() {
-    auto dir = std::filesystem::current_path();
-    for (auto d = dir; !d.empty() && d != d.root_path(); d = d.parent_path())
-        if (std::filesystem::exists(d / "CMakeCache.txt")) return d / "artifacts";
-    return dir / "artifacts";
-}
+using test_support::artifacts_dir;
+using test_support::GlWindow;
 
 // Red share of the pixel at a viewport point: high where the unlit red arm is.
 float redness(const std::vector<std::uint8_t>& px, glm::vec2 p) {
@@ -76,16 +39,13 @@ protected:
     void SetUp() override {
         if (!window.open()) GTEST_SKIP() << "no display: " << SDL_GetError();
         root = std::filesystem::temp_directory_path() / "animated_model_assets";
-        std::filesystem::create_directories(root / "models");
         // The fixture arm as plain opaque red (it is unlit already).
         auto model = fixture::two_bone_model();
         auto& mat = model.materials[0];
         mat.alphaMode = "OPAQUE";
         mat.pbrMetallicRoughness.baseColorTexture.index = -1;
         mat.pbrMetallicRoughness.baseColorFactor = {1, 0, 0, 1};
-        auto glb = fixture::glb_bytes(model);
-        std::ofstream(root / "models/arm.glb", std::ios::binary)
-            .write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
+        fixture::write_glb(root / "models/arm.glb", model);
         app.add_plugins(RenderPlugin{}, AssetPlugin{root}, ScenePlugin{}, AnimationPlugin{});
         app.set_time_step(0.25);
     }
@@ -97,7 +57,7 @@ protected:
         return window.read();
     }
 
-    GlWindow window;
+    GlWindow window{"animated model", W, H};
     std::filesystem::path root;
     App app;
 };
@@ -128,7 +88,6 @@ TEST_F(AnimatedModel, UpperArmMovesBetweenTwoTimes) {
 
     auto rest = draw();
     auto dir = artifacts_dir();
-    std::filesystem::create_directories(dir);
     stbi_write_png((dir / "animated_model_rest.png").c_str(), W, H, 3, rest.data(), W * 3);
     EXPECT_GT(redness(rest, upper_rest), 0.5f);
     EXPECT_LT(redness(rest, upper_bent), 0.1f);

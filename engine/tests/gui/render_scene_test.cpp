@@ -12,6 +12,8 @@
 #include "engine/render/skinning.hpp"
 #include "engine/scene/scene_spawner.hpp"
 #include "engine/ui/ui.hpp"
+#include "gui/support/artifacts.hpp"
+#include "gui/support/gl_window.hpp"
 
 #include <SDL.h>
 #include <cmath>
@@ -30,47 +32,8 @@ struct Rgb {
     float luma() const { return 0.2126f * r + 0.7152f * g + 0.0722f * b; }
 };
 
-class GlWindow {
-public:
-    bool open() {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window_ = SDL_CreateWindow("render test", 0, 0, W, H, SDL_WINDOW_OPENGL);
-        if (!window_) return false;
-        context_ = SDL_GL_CreateContext(window_);
-        return context_ != nullptr;
-    }
-    ~GlWindow() {
-        if (context_) SDL_GL_DeleteContext(context_);
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
-    }
-    // The back buffer, rows top to bottom, RGB.
-    std::vector<std::uint8_t> read() const {
-        std::vector<std::uint8_t> px(std::size_t(W) * H * 3), out(px.size());
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, px.data());
-        for (int y = 0; y < H; ++y)
-            std::copy_n(&px[std::size_t(H - 1 - y) * W * 3], W * 3, &out[std::size_t(y) * W * 3]);
-        return out;
-    }
-    void swap() { SDL_GL_SwapWindow(window_); }
-
-private:
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-};
-
-std::filesystem::path artifacts_dir() {
-    auto dir = std::filesystem::current_path();
-    for (auto d = dir; !d.empty() && d != d.root_path(); d = d.parent_path())
-        if (std::filesystem::exists(d / "CMakeCache.txt")) return d / "artifacts";
-    return dir / "artifacts";
-}
+using test_support::artifacts_dir;
+using test_support::GlWindow;
 
 Rgb at(const std::vector<std::uint8_t>& px, glm::vec2 p) {
     int x = std::clamp(int(p.x), 0, W - 1), y = std::clamp(int(p.y), 0, H - 1);
@@ -194,7 +157,7 @@ protected:
         ASSERT_TRUE(renderer);
     }
 
-    GlWindow window;
+    GlWindow window{"render test", W, H};
     std::unique_ptr<Renderer> renderer;
 };
 
@@ -293,7 +256,6 @@ TEST_F(RenderScene, DrawsTheTestScene) {
 
     auto px = draw(0.0f);
     auto dir = artifacts_dir();
-    std::filesystem::create_directories(dir);
     stbi_write_png((dir / "render_scene.png").c_str(), W, H, 3, px.data(), W * 3);
     EXPECT_EQ(renderer->stats().passes, 2u);
 

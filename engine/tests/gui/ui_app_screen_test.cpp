@@ -1,7 +1,7 @@
 // The sample screen built from UI components in an app on a real window: the UI plugin's layout
 // and render hook draw it, the platform captures it (artifacts/ui_app_screen.png).
 
-#include "ui_gl_fixture.hpp"
+#include "gui/support/artifacts.hpp"
 
 #include "engine/platform/input_plugin.hpp"
 #include "engine/platform/screenshot.hpp"
@@ -88,7 +88,7 @@ TEST_P(UiAppScreen, ComponentsDrawThroughTheRenderHook) {
     const Screenshot shot = opened.app->capture();
     ASSERT_EQ(shot.width, 640u);
     const std::string name = GetParam() ? "ui_app_screen_3d.png" : "ui_app_screen.png";
-    EXPECT_TRUE(write_png((testing::artifact_dir() / name).string(), shot));
+    EXPECT_TRUE(write_png((test_support::artifacts_dir() / name).string(), shot));
 
     const Rect br = w.get<ComputedNode>(btn)->rect;
     const Rect ir = w.get<ComputedNode>(image)->rect;

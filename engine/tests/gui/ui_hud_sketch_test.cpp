@@ -2,7 +2,7 @@
 // and a grid of slots, a tooltip above everything, a reversed chat log): a picture for developers
 // (artifacts/ui_hud.png) and a check that overlapping layers draw in order.
 
-#include "ui_gl_fixture.hpp"
+#include "gui/support/artifacts.hpp"
 
 #include "engine/platform/input_plugin.hpp"
 #include "engine/platform/screenshot.hpp"
@@ -147,7 +147,7 @@ TEST(UiHudSketch, LayersAndWindowsDrawInOrder) {
     if (!opened.app) GTEST_SKIP() << "no display: " << opened.error;
     opened.app->step();
     const Screenshot shot = opened.app->capture();
-    EXPECT_TRUE(write_png((testing::artifact_dir() / "ui_hud.png").string(), shot));
+    EXPECT_TRUE(write_png((test_support::artifacts_dir() / "ui_hud.png").string(), shot));
 
     // The tooltip covers the window beneath it; both sit over the HUD root.
     const Rect tr = w.get<ComputedNode>(tooltip)->rect;

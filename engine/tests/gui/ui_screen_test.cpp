@@ -2,7 +2,7 @@
 // an image) through layout, text, batching and the GL renderer, saves artifacts/ui_screen.png and
 // checks chosen pixels.
 
-#include "ui_gl_fixture.hpp"
+#include "gui/support/ui_gl_fixture.hpp"
 
 #include "engine/ui/ui_renderer.hpp"
 #include "engine/ui/ui_tree.hpp"

@@ -1,4 +1,4 @@
-#include "assets/gltf_fixture.hpp"
+#include "assets/arm_app_fixture.hpp"
 #include "engine/anim/animation_plugin.hpp"
 #include "engine/anim/player.hpp"
 #include "engine/assets/asset_plugin.hpp"
@@ -6,50 +6,26 @@
 #include "engine/render/render_plugin.hpp"
 #include "engine/scene/name.hpp"
 #include "engine/scene/scene_spawner.hpp"
-#include <chrono>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace engine {
 namespace {
 
-// An app with the asset, scene and animation plugins over a temporary asset root holding the
-// fixture arm ("models/arm.glb").
-class SceneAppTest : public ::testing::Test {
+// An app with the asset, scene and animation plugins over the fixture arm's asset root.
+class SceneAppTest : public test_support::ArmAppTest {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("scene_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(root / "models");
-        auto glb = fixture::glb_bytes(fixture::two_bone_model());
-        std::ofstream(root / "models/arm.glb", std::ios::binary)
-            .write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
+        ArmAppTest::SetUp();
         // The renderer's plugin first: its transform propagation must still run after posing.
         app.add_plugins(RenderPlugin{}, AssetPlugin{root}, ScenePlugin{}, AnimationPlugin{});
         app.set_time_step(0.25);
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
 
-    World& world() { return app.world(); }
-    AssetServer& server() { return world().resource_mut<AssetServer>(); }
-    // Runs frames until the server has nothing pending (bounded), then one more.
-    void run_until_loaded() {
-        for (int i = 0; i < 2000 && server().pending() > 0; ++i) {
-            app.update();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        app.update();
-    }
     Entity child_named(Entity parent, const std::string& name) {
         for (Entity c : world().children(parent))
             if (const Name* n = world().get<Name>(c); n && n->value == name) return c;
         return Entity::null();
     }
-
-    std::filesystem::path root;
-    App app;
 };
 
 TEST_F(SceneAppTest, SceneSpawnsUnderItsRootOnceLoaded) {

@@ -3,6 +3,8 @@
 // Test fixture: a hidden SDL2 window with an OpenGL 3.3 core context and an offscreen RGBA8
 // framebuffer of the window's size, plus a PNG screenshot of that framebuffer.
 
+#include "gui/support/artifacts.hpp"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -15,16 +17,6 @@
 #include <vector>
 
 namespace engine::ui::testing {
-
-// build/artifacts beside the test binary's folder (build/engine), created on demand.
-inline std::filesystem::path artifact_dir() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const auto dir = ec ? std::filesystem::current_path() / "artifacts"
-                        : exe.parent_path().parent_path() / "artifacts";
-    std::filesystem::create_directories(dir, ec);
-    return dir;
-}
 
 class GlFixture : public ::testing::Test {
 protected:
@@ -75,7 +67,7 @@ protected:
 
     // Writes the framebuffer to a PNG under the build folder's artifacts/.
     std::string save_png(const std::vector<std::uint8_t>& px, const std::string& name) {
-        const std::string path = (artifact_dir() / name).string();
+        const std::string path = (test_support::artifacts_dir() / name).string();
         stbi_write_png(path.c_str(), kWidth, kHeight, 4, px.data(), kWidth * 4);
         return path;
     }
