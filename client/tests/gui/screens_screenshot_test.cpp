@@ -8,6 +8,7 @@
 #include "engine/platform/screenshot.hpp"
 #include "engine/platform/windowed_app.hpp"
 #include "engine/ui/ui_plugin.hpp"
+#include "main/startup.hpp"
 #include "state/session.hpp"
 #include "ui/screens/characters.hpp"
 #include "ui/widgets/components.hpp"
@@ -48,7 +49,10 @@ std::string describe(glm::u8vec4 p) {
 class ScreenShots : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::build_pre_game_app(app, state::Options{}, dir.path() / "options.json");
+        build_app(
+            app,
+            {.options_file = dir.path() / "options.json", .asset_root = BRIMLOW_TEST_ASSET_DIR},
+            state::Options{});
         app.set_time_step(1.0 / 60.0);
         auto opened = engine::WindowedApp::open(app);
         if (!opened.app) GTEST_SKIP() << "no display: " << opened.error;

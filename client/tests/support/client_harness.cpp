@@ -1,17 +1,8 @@
 #include "support/client_harness.hpp"
 
-#include "dispatch/dispatch.hpp"
-#include "effects/fx_event.hpp"
-#include "engine/platform/input_plugin.hpp"
-#include "engine/platform/window_plugin.hpp"
-#include "engine/ui/ui_plugin.hpp"
-#include "state/current_target.hpp"
+#include "main/startup.hpp"
+
 #include "state/options_path.hpp"
-#include "state/player_data.hpp"
-#include "state/world_state.hpp"
-#include "ui/hud/chat_log.hpp"
-#include "ui/screens/join.hpp"
-#include "ui/screens/screens_plugin.hpp"
 #include "ui/widgets/components.hpp"
 
 #include <atomic>
@@ -33,55 +24,11 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-void net_poll_system(engine::World& world) {
-    net::net_poll(world.resource_mut<net::NetClient>());
-}
-
-void dispatch_net(engine::World& world) {
-    const auto current = world.resource<engine::State<state::AppState>>().current;
-    std::vector<effects::FxEvent> fx;
-    const dispatch::DispatchTargets targets{
-        &world.resource_mut<state::Session>(), &world.resource_mut<state::WorldState>(),
-        &world.resource_mut<state::PlayerData>(), &world.resource_mut<ui::hud::ChatLog>(), &fx};
-    const dispatch::DispatchOutcome out =
-        dispatch::dispatch_messages(world.resource_mut<net::NetClient>(), current, targets);
-    if (out.next_state)
-        world.resource_mut<engine::NextState<state::AppState>>().set(*out.next_state);
-    if (out.clear_text_focus) world.resource_mut<ui::widgets::TextFocus>() = {};
-    for (auto& e : fx)
-        world.write_message(std::move(e));
-}
-
-void build_pre_game_app(engine::App& app, const state::Options& options,
-                        const std::filesystem::path& options_file) {
-    engine::Window window;
-    window.title = "BrimlowGame (build 33)";
-    window.resolution.physical_width = 1920;
-    window.resolution.physical_height = 1080;
-    app.add_plugins(engine::WindowPlugin{window}, engine::InputPlugin{},
-                    engine::ui::UiPlugin{BRIMLOW_TEST_ASSET_DIR});
-    app.init_state(state::AppState::Intro);
-    app.init_resource<net::NetClient>();
-    app.init_resource<state::Session>();
-    app.init_resource<state::SettingsReturn>();
-    app.init_resource<state::WorldState>();
-    app.init_resource<state::PlayerData>();
-    app.init_resource<state::CurrentTarget>();
-    app.init_resource<ui::widgets::TextFocus>();
-    app.insert_resource(state::Options(options));
-    app.insert_resource(state::OptionsPath{options_file});
-    app.init_resource<ui::hud::ChatLog>();
-    app.add_message<effects::FxEvent>();
-    app.add_plugin(ui::screens::ScreensPlugin{});
-    app.add_systems(engine::Update, net_poll_system).label(ui::screens::join::net_poll_label);
-    app.add_systems(engine::Update, dispatch_net)
-        .label(ui::screens::join::dispatch_label)
-        .after(net_poll_system);
-}
-
 ClientHarness::ClientHarness(const std::filesystem::path& options_dir)
     : options_file_(options_dir / state::options_file_name) {
-    build_pre_game_app(app_, state::Options::load(options_file_), options_file_);
+    build_app(
+        app_,
+        {.options_file = options_file_, .asset_root = BRIMLOW_TEST_ASSET_DIR, .headless = true});
     app_.set_time_step(1.0 / 60.0);
     headless_ = std::make_unique<engine::HeadlessApp>(app_, 1920, 1080);
     step(); // enter the title screen

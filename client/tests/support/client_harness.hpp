@@ -41,17 +41,6 @@ private:
     std::filesystem::path path_;
 };
 
-// The frame systems that read the socket and apply the server's messages, as start-up wires
-// them (labelled so the join screen can order itself between them).
-void net_poll_system(engine::World& world);
-void dispatch_net(engine::World& world);
-
-// Adds to `app` everything of start-up the pre-game screens need, minus the window backend:
-// window, input and UI plugins, AppState, the core resources, `options`, the options file path,
-// ScreensPlugin and the two network systems chained.
-void build_pre_game_app(engine::App& app, const state::Options& options,
-                        const std::filesystem::path& options_file);
-
 class ClientHarness {
 public:
     // Starts with the options read from `options_dir`/options.json (defaults when missing).

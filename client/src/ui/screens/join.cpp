@@ -2,6 +2,7 @@
 
 #include "engine/platform/button_input.hpp"
 #include "engine/platform/key_code.hpp"
+#include "net/server_address.hpp"
 #include "ui/screens/actions.hpp"
 #include "ui/screens/common.hpp"
 #include "ui/screens/notice.hpp"
@@ -9,12 +10,6 @@
 #include <utility>
 
 namespace client::ui::screens::join {
-
-std::string typed_address(std::string text) {
-    if (text.empty()) text = "127.0.0.1";
-    if (text.find(':') == std::string::npos) text += ":" + std::to_string(default_port);
-    return text;
-}
 
 void connect_to(net::NetClient& net, state::Session& session, std::string address) {
     session.server = address;
@@ -26,7 +21,8 @@ void setup_join_server(engine::World& world) {
     auto& cmd = world.commands();
     const engine::Entity root = widgets::spawn_screen_root(cmd);
     widgets::spawn_title(cmd, root, "Join Server", 48.0f);
-    spawn_action_button(cmd, root, std::string(public_server_host), MenuAction::PublicServer);
+    spawn_action_button(cmd, root, world.resource<net::PublicServer>().host,
+                        MenuAction::PublicServer);
     spawn_action_button(cmd, root, "Local Server", MenuAction::LocalServer);
     const engine::Entity field =
         widgets::spawn_text_field(cmd, root, "server ip (e.g. 127.0.0.1)", 64, true);
@@ -44,13 +40,14 @@ void update_join_server(engine::World& world) {
     for (MenuAction a : actions(world)) {
         switch (a) {
         case MenuAction::Connect:
-            connect(typed_address(field_value<IpField>(world)));
+            connect(net::typed_address(field_value<IpField>(world)));
             break;
         case MenuAction::LocalServer:
-            connect("127.0.0.1:" + std::to_string(default_port));
+            connect("127.0.0.1:" + std::to_string(net::default_port));
             break;
         case MenuAction::PublicServer:
-            connect(std::string(public_server_host) + ":" + std::to_string(default_port));
+            connect(world.resource<net::PublicServer>().host + ":" +
+                    std::to_string(net::default_port));
             break;
         case MenuAction::Back:
             request_state(world, state::AppState::Intro);
@@ -61,7 +58,7 @@ void update_join_server(engine::World& world) {
     }
     const auto* keys = world.try_resource<engine::ButtonInput<engine::KeyCode>>();
     if (keys && keys->just_pressed(engine::KeyCode::Enter))
-        connect(typed_address(field_value<IpField>(world)));
+        connect(net::typed_address(field_value<IpField>(world)));
 
     const auto& net = world.resource<net::NetClient>();
     if (net.connected) {

@@ -20,18 +20,12 @@ namespace client::ui::screens::join {
 // Marks the address field.
 struct IpField {};
 
-inline constexpr std::uint16_t default_port = 25000;
 inline constexpr std::string_view connection_failed_prefix = "Connection failed: ";
-// The public server's host name (no port), set when the client is configured.
-inline constexpr std::string_view public_server_host = BRIMLOW_PUBLIC_SERVER_HOST;
 
 // Labels of the network systems this screen orders itself against.
 inline constexpr std::string_view net_poll_label = "net_poll_system";
 inline constexpr std::string_view dispatch_label = "dispatch_net";
 
-// The address to connect to for a typed text: "127.0.0.1" when empty, ":25000" appended when
-// the text holds no ':'.
-std::string typed_address(std::string text);
 // Stores the address in the session, sets "Connecting..." and starts the attempt.
 void connect_to(net::NetClient& net, state::Session& session, std::string address);
 

@@ -1,5 +1,7 @@
 #include "ui/screens/screens_plugin.hpp"
 
+#include "net/server_address.hpp"
+
 #include "state/app_state.hpp"
 #include "ui/screens/characters.hpp"
 #include "ui/screens/create.hpp"
@@ -20,6 +22,7 @@ void ScreensPlugin::build(engine::App& app) const {
     using engine::OnExit;
     using state::AppState;
 
+    app.init_resource<net::PublicServer>();
     app.add_systems(OnEnter(AppState::Intro), intro::setup_intro);
     app.add_systems(OnEnter(AppState::JoinServer), join::setup_join_server);
     app.add_systems(OnEnter(AppState::Login), login::setup_login);

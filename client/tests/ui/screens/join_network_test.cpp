@@ -6,6 +6,7 @@
 #include "road_fixture.hpp"
 
 #include "devserver/scripted_server.hpp"
+#include "net/server_address.hpp"
 #include "proto/message.hpp"
 
 #include <gtest/gtest.h>
@@ -28,23 +29,13 @@ bool starts_with(const std::string& s, std::string_view prefix) {
     return s.rfind(prefix, 0) == 0 && s.size() > prefix.size();
 }
 
-TEST(JoinAddress, TypedAddressRules) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"", "127.0.0.1:25000"},
-        {"192.168.1.5", "192.168.1.5:25000"},
-        {"10.0.0.2:7000", "10.0.0.2:7000"},
-        {"host:", "host:"},
-        {"example.org", "example.org:25000"},
-    };
-    for (const auto& [typed, want] : cases)
-        EXPECT_EQ(join::typed_address(typed), want) << typed;
-}
-
 TEST(JoinScreen, ButtonsAndEnterPickTheirAddress) {
     TempDir dir;
     ClientHarness c(dir.path());
+    // A loopback stand-in for the public server: nothing in this test looks up a name.
+    c.world().resource_mut<net::PublicServer>().host = "127.0.0.3";
     ASSERT_TRUE(c.click_text("Join Server"));
-    EXPECT_TRUE(c.find_text(std::string(join::public_server_host)));
+    EXPECT_TRUE(c.find_text("127.0.0.3"));
     const auto server = [&] { return c.world().resource<state::Session>().server; };
 
     // An empty field connects to the local default; not listening there ends in a notice.
@@ -57,16 +48,18 @@ TEST(JoinScreen, ButtonsAndEnterPickTheirAddress) {
     if (c.state() == AppState::Login) GTEST_SKIP() << "something listens on port 25000 here";
 
     ASSERT_TRUE(c.click_text("server ip (e.g. 127.0.0.1)"));
-    c.type("10.0.0.2:7000");
+    c.type("127.0.0.2:7000");
     ASSERT_TRUE(c.click_text("Local Server"));
     EXPECT_EQ(server(), "127.0.0.1:25000") << "whatever the field holds";
-    EXPECT_EQ(c.notice(), "Connecting...");
+    // Nothing listens there, so the refusal may already be back by now.
+    EXPECT_TRUE(c.notice() == "Connecting..." || starts_with(c.notice(), "Connection failed: "))
+        << c.notice();
 
-    ASSERT_TRUE(c.click_text(std::string(join::public_server_host)));
-    EXPECT_EQ(server(), std::string(join::public_server_host) + ":25000");
+    ASSERT_TRUE(c.click_text("127.0.0.3"));
+    EXPECT_EQ(server(), "127.0.0.3:25000");
 
     c.tap(engine::KeyCode::Enter);
-    EXPECT_EQ(server(), "10.0.0.2:7000") << "Enter connects to the typed address";
+    EXPECT_EQ(server(), "127.0.0.2:7000") << "Enter connects to the typed address";
     c.world().resource_mut<net::NetClient>().disconnect();
 }
 
@@ -79,7 +72,9 @@ TEST(JoinScreen, FailuresShowConnectionFailed) {
     closed->close();
 
     const char* prefix = "Connection failed: ";
-    for (const std::string& address : {refused, std::string("no-such-host.invalid:25000")}) {
+    // A host label over 63 bytes fails inside the resolver: no lookup leaves the machine. The
+    // field takes 64 bytes, so the port comes from the default.
+    for (const std::string& address : {refused, std::string(64, 'a')}) {
         c.world().resource_mut<state::Session>().notice.clear();
         if (c.state() == AppState::Intro) {
             connect_typed(c, address);
