@@ -6,26 +6,16 @@
 #include "ui/widgets/components.hpp"
 
 namespace client::dispatch {
-namespace {
-
-// Writable access that does not stamp the resource; callers stamp only what they changed.
-template <class R>
-R* unstamped(engine::World& world) {
-    return const_cast<R*>(world.try_resource<R>());
-}
-
-} // namespace
-
 void dispatch_net(engine::World& world) {
     using state::AppState;
     const auto* net_view = world.try_resource<net::NetClient>();
     // Quiet frames touch nothing, so change filters downstream stay quiet too.
     if (!net_view || (!net_view->error && net_view->inbox.empty())) return;
     const auto* current = world.try_resource<engine::State<AppState>>();
-    auto* session = unstamped<state::Session>(world);
-    auto* world_state = unstamped<state::WorldState>(world);
-    auto* player = unstamped<state::PlayerData>(world);
-    auto* chat = unstamped<ui::hud::ChatLog>(world);
+    auto* session = world.try_resource_mut_unmarked<state::Session>();
+    auto* world_state = world.try_resource_mut_unmarked<state::WorldState>();
+    auto* player = world.try_resource_mut_unmarked<state::PlayerData>();
+    auto* chat = world.try_resource_mut_unmarked<ui::hud::ChatLog>();
     if (!current || !session || !world_state || !player || !chat ||
         !world.has_resource<ui::widgets::TextFocus>() ||
         !world.has_resource<engine::NextState<AppState>>() ||
@@ -37,10 +27,11 @@ void dispatch_net(engine::World& world) {
     const DispatchOutcome out =
         dispatch_messages(world.resource_mut<net::NetClient>(), current->current, targets);
 
-    if (out.session_changed) world.resource_mut<state::Session>();
-    if (out.world_changed) world.resource_mut<state::WorldState>();
-    if (out.player_changed) world.resource_mut<state::PlayerData>();
-    if (out.chat_changed) world.resource_mut<ui::hud::ChatLog>();
+    // Only what a message actually wrote counts as changed for the systems downstream.
+    if (out.session_changed) world.mark_resource_changed<state::Session>();
+    if (out.world_changed) world.mark_resource_changed<state::WorldState>();
+    if (out.player_changed) world.mark_resource_changed<state::PlayerData>();
+    if (out.chat_changed) world.mark_resource_changed<ui::hud::ChatLog>();
     if (out.clear_text_focus) world.resource_mut<ui::widgets::TextFocus>() = {};
     if (out.next_state) world.resource_mut<engine::NextState<AppState>>().set(*out.next_state);
     for (effects::FxEvent& e : fx)

@@ -256,6 +256,18 @@ public:
         s->changed_tick = tick_;
         return &static_cast<detail::ResourceBox<R>*>(s)->value;
     }
+    /// R for writing without marking it changed, or null: for a system that decides afterwards
+    /// whether it changed anything and then calls mark_resource_changed.
+    template <class R>
+    R* try_resource_mut_unmarked() {
+        auto* s = slot<R>();
+        return s ? &static_cast<detail::ResourceBox<R>*>(s)->value : nullptr;
+    }
+    /// Marks R changed (no effect when absent).
+    template <class R>
+    void mark_resource_changed() {
+        if (auto* s = slot<R>()) s->changed_tick = tick_;
+    }
     /// True when R exists and was written or inserted since the running system's last run.
     template <class R>
     bool resource_changed() const {
@@ -353,11 +365,6 @@ private:
     detail::ResourceBase* slot() const {
         const std::uint32_t id = detail::type_id<R>();
         return id < resources_.size() ? resources_[id].get() : nullptr;
-    }
-    template <class R>
-    R* try_resource_mut_unmarked() {
-        auto* s = slot<R>();
-        return s ? &static_cast<detail::ResourceBox<R>*>(s)->value : nullptr;
     }
     template <class R, class... A>
     R& emplace_resource(A&&... args) {
