@@ -22,8 +22,11 @@ TEST(SocketResolve, RejectsMalformedAndUnknownAddresses) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"127.0.0.1", "invalid socket address"},   {"127.0.0.1:", "invalid port value"},
-        {"127.0.0.1:65536", "invalid port value"}, {"127.0.0.1:-1", "invalid port value"},
+        {"127.0.0.1", "invalid socket address"},
+        {"127.0.0.1:", "invalid port value"},
+        {"127.0.0.1:65536", "invalid port value"},
+        {"127.0.0.1:-1", "invalid port value"},
+        {"127.0.0.1:99999999999999999999", "invalid port value"},
         {unresolvable_host() + ":25000", ""},
     };
     for (const auto& c : cases) {
@@ -41,6 +44,9 @@ TEST(SocketResolve, KeepsPortAndAcceptsBracketedIpv6) {
     ASSERT_TRUE(v4.has_value());
     ASSERT_EQ(v4->size(), 1u);
     EXPECT_EQ(to_string(v4->front()), "127.0.0.1:25000");
+    const auto zeros = resolve("127.0.0.1:0025000");
+    ASSERT_TRUE(zeros.has_value()) << "a port with leading zeros is still a port";
+    EXPECT_EQ(to_string(zeros->front()), "127.0.0.1:25000");
     const auto v6 = resolve("[::1]:7000");
     ASSERT_TRUE(v6.has_value());
     ASSERT_FALSE(v6->empty());
