@@ -5,24 +5,9 @@
 #include "state/options_path.hpp"
 #include "ui/widgets/components.hpp"
 
-#include <atomic>
-#include <random>
 #include <thread>
 
 namespace client::testing {
-
-TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("brimlow-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
 
 ClientHarness::ClientHarness(const std::filesystem::path& options_dir)
     : options_file_(options_dir / state::options_file_name) {

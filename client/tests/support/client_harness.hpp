@@ -16,6 +16,7 @@
 #include "state/app_state.hpp"
 #include "state/options.hpp"
 #include "state/session.hpp"
+#include "support/temp_dir.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -27,19 +28,6 @@
 #include <vector>
 
 namespace client::testing {
-
-// A fresh temporary folder, removed with its contents on destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 class ClientHarness {
 public:
