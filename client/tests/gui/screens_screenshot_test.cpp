@@ -91,14 +91,7 @@ protected:
         }
     }
     std::optional<engine::Entity> clickable(std::string_view text) {
-        for (auto [e, t] : app.world().query<engine::Entity, const engine::ui::Text>()) {
-            if (t.text != text) continue;
-            std::optional<engine::Entity> n = e;
-            while (n && !app.world().has<engine::ui::Interaction>(*n))
-                n = app.world().parent(*n);
-            if (n) return n;
-        }
-        return std::nullopt;
+        return testing::find_clickable(app.world(), text);
     }
 
     testing::TempDir dir;

@@ -29,6 +29,9 @@
 
 namespace client::testing {
 
+// The first node with a pointer state holding a text `text` (the text or an ancestor).
+std::optional<engine::Entity> find_clickable(engine::World& world, std::string_view text);
+
 class ClientHarness {
 public:
     // Starts with the options read from `options_dir`/options.json (defaults when missing).
