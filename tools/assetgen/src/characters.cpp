@@ -385,6 +385,15 @@ void finish(ModelDesc& m, Rig& rig, MeshBuilder& mb,
     }
 }
 
+// Finishes a monster model with its three clips: attack, idle and walk.
+void finish_monster(ModelDesc& m, Rig& rig, MeshBuilder& mb, const Motion& mo) {
+    finish(m, rig, mb,
+           {{"attack", [mo](float t) { return attack(mo, t, 0.45f); }},
+            {"idle", [mo](float t) { return idle(mo, t); }},
+            {"walk", [mo](float t) { return walk(mo, t); }}},
+           {0.45f, mo.idle_period, mo.walk_period});
+}
+
 ModelDesc player() {
     Body b;
     Motion mo;
@@ -548,11 +557,7 @@ ModelDesc goblin() {
     mb.material(pal("blade", {0.6f, 0.58f, 0.55f}, 0.45f, 0.7f));
     mb.box(h + glm::vec3(0, 0, 0.16f), {0.007f, 0.03f, 0.1f});
     mb.cone(h + glm::vec3(0, 0, 0.26f), h + glm::vec3(0, 0, 0.32f), 0.03f, 4);
-    finish(m, rig, mb,
-           {{"attack", [mo](float t) { return attack(mo, t, 0.45f); }},
-            {"idle", [mo](float t) { return idle(mo, t); }},
-            {"walk", [mo](float t) { return walk(mo, t); }}},
-           {0.45f, mo.idle_period, mo.walk_period});
+    finish_monster(m, rig, mb, mo);
     return m;
 }
 
@@ -639,11 +644,7 @@ ModelDesc orc() {
         const glm::vec3 base = h + glm::vec3(0, 0, 0.5f) + dir * 0.07f;
         mb.cone(base, base + dir * 0.07f, 0.02f, 4);
     }
-    finish(m, rig, mb,
-           {{"attack", [mo](float t) { return attack(mo, t, 0.45f); }},
-            {"idle", [mo](float t) { return idle(mo, t); }},
-            {"walk", [mo](float t) { return walk(mo, t); }}},
-           {0.45f, mo.idle_period, mo.walk_period});
+    finish_monster(m, rig, mb, mo);
     return m;
 }
 
@@ -714,11 +715,7 @@ ModelDesc ghoul() {
     mb.bind(Hips);
     mb.box(j.at[Hips] + glm::vec3(0.02f, -0.16f, 0.09f), {0.1f, 0.13f, 0.01f}, euler(0.15f));
     mb.box(j.at[Hips] + glm::vec3(-0.03f, -0.13f, -0.09f), {0.11f, 0.11f, 0.01f}, euler(-0.15f));
-    finish(m, rig, mb,
-           {{"attack", [mo](float t) { return attack(mo, t, 0.45f); }},
-            {"idle", [mo](float t) { return idle(mo, t); }},
-            {"walk", [mo](float t) { return walk(mo, t); }}},
-           {0.45f, mo.idle_period, mo.walk_period});
+    finish_monster(m, rig, mb, mo);
     return m;
 }
 
@@ -801,11 +798,7 @@ ModelDesc skeleton() {
     const int grip = pal("grip", {0.25f, 0.18f, 0.12f});
     const int rust = pal("rust", {0.5f, 0.3f, 0.18f}, 0.8f, 0.4f);
     sword(mb, j, b, grip, rust, rust, 0.55f);
-    finish(m, rig, mb,
-           {{"attack", [mo](float t) { return attack(mo, t, 0.45f); }},
-            {"idle", [mo](float t) { return idle(mo, t); }},
-            {"walk", [mo](float t) { return walk(mo, t); }}},
-           {0.45f, mo.idle_period, mo.walk_period});
+    finish_monster(m, rig, mb, mo);
     return m;
 }
 
