@@ -122,6 +122,11 @@ struct Look {
     int thigh = 0, shin = 0, foot = 0, eyes = 0;
 };
 
+// Centre of the fleshed head: above the neck joint, a little forward.
+glm::vec3 head_centre(const Body& b, const Joints& j) {
+    return j.at[Head] + glm::vec3(0, b.head_r * b.head_shape.y * 0.95f, 0.01f);
+}
+
 // Blended binding across a joint: parent bone fading into child bone around the joint.
 Binding across(int parent, int child, glm::vec3 from, glm::vec3 joint) {
     return Binding{parent, child, from, joint, 0.82f, 1.12f};
@@ -144,7 +149,7 @@ void flesh_body(MeshBuilder& mb, const Body& b, const Joints& j, const Look& loo
     mb.bind(Head);
     mb.limb(head - glm::vec3(0, 0.04f, 0), head + glm::vec3(0, 0.05f, 0), b.head_r * 0.42f,
             b.head_r * 0.4f, 8);
-    const glm::vec3 hc = head + glm::vec3(0, b.head_r * b.head_shape.y * 0.95f, 0.01f);
+    const glm::vec3 hc = head_centre(b, j);
     mb.ellipsoid(hc, b.head_r * b.head_shape, glm::quat(1, 0, 0, 0), 8, 14);
     mb.material(look.eyes);
     for (float sx : {1.0f, -1.0f}) {
@@ -416,7 +421,7 @@ ModelDesc player() {
     look.eyes = pal("eyes", {0.08f, 0.08f, 0.1f});
     flesh_body(mb, b, j, look);
     // Hair cap, belt and boot cuffs.
-    const glm::vec3 hc = j.at[Head] + glm::vec3(0, b.head_r * b.head_shape.y * 0.95f, 0.01f);
+    const glm::vec3 hc = head_centre(b, j);
     mb.material(pal("hair", {0.45f, 0.28f, 0.14f}));
     mb.bind(Head);
     mb.ellipsoid(hc + glm::vec3(0, 0.035f, -0.02f), b.head_r * glm::vec3(1.06f, 0.95f, 1.04f));
@@ -470,7 +475,7 @@ ModelDesc vendor() {
     look.foot = pal("shoes", {0.2f, 0.14f, 0.1f});
     look.eyes = pal("eyes", {0.08f, 0.08f, 0.1f});
     flesh_body(mb, b, j, look);
-    const glm::vec3 hc = j.at[Head] + glm::vec3(0, b.head_r * b.head_shape.y * 0.95f, 0.01f);
+    const glm::vec3 hc = head_centre(b, j);
     // Moustache, apron and a wide-brimmed hat.
     mb.material(pal("beard", {0.35f, 0.25f, 0.18f}));
     mb.bind(Head);
@@ -538,7 +543,7 @@ ModelDesc goblin() {
     look.upper_arm = look.forearm = look.hand = look.thigh = look.shin = look.foot = look.skin;
     look.eyes = pal("eyes", {0.98f, 0.85f, 0.15f}, 0.4f);
     flesh_body(mb, b, j, look);
-    const glm::vec3 hc = j.at[Head] + glm::vec3(0, b.head_r * b.head_shape.y * 0.95f, 0.01f);
+    const glm::vec3 hc = head_centre(b, j);
     mb.material(look.skin);
     mb.bind(Head);
     // Long ears swept out and up, and a big pointed nose.
@@ -610,7 +615,7 @@ ModelDesc orc() {
     look.foot = pal("boots", {0.2f, 0.14f, 0.1f});
     look.eyes = pal("eyes", {0.85f, 0.15f, 0.1f}, 0.4f);
     flesh_body(mb, b, j, look);
-    const glm::vec3 hc = j.at[Head] + glm::vec3(0, b.head_r * b.head_shape.y * 0.95f, 0.01f);
+    const glm::vec3 hc = head_centre(b, j);
     mb.bind(Head);
     // Heavy jaw with tusks, brow ridge.
     mb.material(look.skin);
@@ -696,7 +701,7 @@ ModelDesc ghoul() {
     look.upper_arm = look.forearm = look.hand = look.thigh = look.shin = look.foot = look.skin;
     look.eyes = pal("eyes", {0.75f, 1.0f, 0.85f}, 0.3f);
     flesh_body(mb, b, j, look);
-    const glm::vec3 hc = j.at[Head] + glm::vec3(0, b.head_r * b.head_shape.y * 0.95f, 0.01f);
+    const glm::vec3 hc = head_centre(b, j);
     // Gaping jaw, claws and hanging rags.
     mb.bind(Head);
     mb.material(pal("mouth", {0.15f, 0.05f, 0.08f}));
