@@ -51,6 +51,16 @@ Mesh grid(int quads_x, int quads_z, float step) {
     return m;
 }
 
+// The water: 20,430 quads = 81,720 vertices.
+Mesh water_mesh() {
+    Mesh m = grid(227, 90, 2.0f);
+    m.positions.resize(81720);
+    m.normals.resize(81720);
+    m.uv0.resize(81720);
+    std::get<Indices32>(m.indices).resize(20430 * 6);
+    return m;
+}
+
 Mesh skinned_model() {
     Mesh m = grid(8, 8, 0.1f);
     for (std::size_t i = 0; i < m.positions.size(); ++i) {
@@ -72,13 +82,7 @@ void BM_PrepareFrame(benchmark::State& state) {
     Mesh chunk = grid(64, 64, 1.0f);
     for (int i = 0; i < 70; ++i)
         statics.push_back(meshes.add(chunk));
-    // The water: 20,430 quads = 81,720 vertices.
-    Mesh water_mesh = grid(227, 90, 2.0f);
-    water_mesh.positions.resize(81720);
-    water_mesh.normals.resize(81720);
-    water_mesh.uv0.resize(81720);
-    std::get<Indices32>(water_mesh.indices).resize(20430 * 6);
-    auto water = meshes.add(water_mesh);
+    auto water = meshes.add(water_mesh());
     auto model = meshes.add(skinned_model());
     sync.sync(meshes, up);
 
@@ -161,12 +165,7 @@ void BM_PrepareWorldFrame(benchmark::State& state) {
     for (int i = 0; i < 70; ++i)
         world.spawn(Mesh3d{meshes.add(chunk)}, MeshMaterial3d{mats[std::size_t(i % 6)]},
                     Transform::from_xyz((i % 5) * 22.0f, 0, (i / 5) * 22.0f));
-    Mesh water_mesh = grid(227, 90, 2.0f);
-    water_mesh.positions.resize(81720);
-    water_mesh.normals.resize(81720);
-    water_mesh.uv0.resize(81720);
-    std::get<Indices32>(water_mesh.indices).resize(20430 * 6);
-    auto water = meshes.add(water_mesh);
+    auto water = meshes.add(water_mesh());
     world.spawn(Mesh3d{water}, Transform{}, NotShadowCaster{}, NotShadowReceiver{});
     auto model = meshes.add(skinned_model());
     constexpr int models = 100, joints = 20;

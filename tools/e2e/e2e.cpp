@@ -13,12 +13,14 @@
 #include "engine/app/state.hpp"
 #include "engine/platform/headless_app.hpp"
 #include "engine/platform/screenshot.hpp"
+#include "engine/render/frame.hpp"
 #include "engine/ui/components.hpp"
 #include "engine/ui/interaction.hpp"
 #include "main/startup.hpp"
 #include "proto/records.hpp"
 #include "state/app_state.hpp"
 #include "state/session.hpp"
+#include "ui/widgets/palette.hpp"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -227,16 +229,16 @@ struct Rgb {
     int r, g, b;
 };
 
-// 8-bit sRGB of a colour given in 0..1 components.
-Rgb rgb(float r, float g, float b) {
-    auto c = [](float v) { return static_cast<int>(v * 255.0f + 0.5f); };
-    return {c(r), c(g), c(b)};
+// 8-bit sRGB of a colour.
+Rgb rgb(engine::Color c) {
+    auto byte = [](float v) { return static_cast<int>(v * 255.0f + 0.5f); };
+    return {byte(c.r), byte(c.g), byte(c.b)};
 }
 
-const Rgb screen_background = rgb(0.1f, 0.1f, 0.15f);
-const Rgb button_idle = rgb(0.25f, 0.28f, 0.30f);
-const Rgb field_background = rgb(0.15f, 0.15f, 0.18f);
-const Rgb world_clear = rgb(0.17f, 0.17f, 0.18f);
+const Rgb screen_background = rgb(client::ui::widgets::screen_background);
+const Rgb button_idle = rgb(client::ui::widgets::button_idle);
+const Rgb field_background = rgb(client::ui::widgets::field_background);
+const Rgb world_clear = rgb(engine::default_clear_color);
 
 // A point that must show a colour.
 struct Probe {

@@ -28,11 +28,6 @@ int main() {
     opened.app->step();
     glFinish();
 
-    const double now = firstframe::boot_seconds();
-    const double from_main =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - main_start).count();
-    std::printf("game first frame: %.1f ms after main()", from_main * 1e3);
-    if (started >= 0.0) std::printf(", %.0f ms after process start", (now - started) * 1e3);
-    std::printf("\n");
+    firstframe::print_first_frame("game first frame", main_start, started);
     return 0;
 }

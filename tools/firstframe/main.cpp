@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 
-using firstframe::boot_seconds;
 using firstframe::process_start_seconds;
 
 int main() {
@@ -39,11 +38,6 @@ int main() {
     opened.backend->present();
     glFinish();
 
-    const double now = boot_seconds();
-    const double from_main =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - main_start).count();
-    std::printf("first frame: %.1f ms after main()", from_main * 1e3);
-    if (started >= 0.0) std::printf(", %.0f ms after process start", (now - started) * 1e3);
-    std::printf("\n");
+    firstframe::print_first_frame("first frame", main_start, started);
     return 0;
 }

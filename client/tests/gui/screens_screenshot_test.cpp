@@ -24,13 +24,11 @@ namespace {
 
 using state::AppState;
 
+// The build's artifact folder, created on demand.
 std::filesystem::path artifact_dir() {
     std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const auto dir = ec ? std::filesystem::current_path() / "artifacts"
-                        : exe.parent_path().parent_path() / "artifacts";
-    std::filesystem::create_directories(dir, ec);
-    return dir;
+    std::filesystem::create_directories(BRIMLOW_ARTIFACT_DIR, ec);
+    return BRIMLOW_ARTIFACT_DIR;
 }
 
 bool near(glm::u8vec4 got, engine::Color want, int tol = 3) {
@@ -91,14 +89,7 @@ protected:
         }
     }
     std::optional<engine::Entity> clickable(std::string_view text) {
-        for (auto [e, t] : app.world().query<engine::Entity, const engine::ui::Text>()) {
-            if (t.text != text) continue;
-            std::optional<engine::Entity> n = e;
-            while (n && !app.world().has<engine::ui::Interaction>(*n))
-                n = app.world().parent(*n);
-            if (n) return n;
-        }
-        return std::nullopt;
+        return testing::find_clickable(app.world(), text);
     }
 
     testing::TempDir dir;

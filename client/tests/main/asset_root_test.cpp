@@ -1,9 +1,10 @@
 #include "main/asset_root.hpp"
 
+#include "support/temp_dir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 
 namespace client {
 namespace {
@@ -12,21 +13,14 @@ namespace fs = std::filesystem;
 
 // A fresh temporary tree: an executable folder bin/a/b and a working folder work/.
 struct Tree {
-    fs::path top;
-    fs::path exe_dir;
-    fs::path work;
+    testing::TempDir dir;
+    fs::path top = dir.path();
+    fs::path exe_dir = top / "bin" / "a" / "b";
+    fs::path work = top / "work";
 
     Tree() {
-        std::random_device rd;
-        top = fs::temp_directory_path() / ("brimlow-asset-root-" + std::to_string(rd()));
-        exe_dir = top / "bin" / "a" / "b";
-        work = top / "work";
         fs::create_directories(exe_dir);
         fs::create_directories(work);
-    }
-    ~Tree() {
-        std::error_code ec;
-        fs::remove_all(top, ec);
     }
     // Creates `dir`/models as a folder.
     static void mark(const fs::path& dir) { fs::create_directories(dir / "models"); }

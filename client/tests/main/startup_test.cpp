@@ -12,6 +12,7 @@
 #include "state/player_data.hpp"
 #include "state/session.hpp"
 #include "state/world_state.hpp"
+#include "support/temp_dir.hpp"
 #include "ui/hud/chat_log.hpp"
 #include "ui/hud/ui_hovered.hpp"
 #include "ui/widgets/components.hpp"
@@ -20,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 
 namespace client {
 namespace {
@@ -31,24 +31,17 @@ using state::AppState;
 
 // The game assembled headless, with an options file of its own.
 struct Game {
-    fs::path dir;
+    testing::TempDir dir;
     engine::App app;
     std::unique_ptr<engine::HeadlessApp> headless;
 
     explicit Game(const std::string& options_text) {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("brimlow-startup-" + std::to_string(rd()));
-        fs::create_directories(dir);
-        std::ofstream(dir / "options.json") << options_text;
-        build_app(app, {.options_file = dir / "options.json",
+        std::ofstream(dir.path() / "options.json") << options_text;
+        build_app(app, {.options_file = dir.path() / "options.json",
                         .asset_root = BRIMLOW_TEST_ASSET_DIR,
                         .headless = true});
         headless = std::make_unique<engine::HeadlessApp>(app, 1920, 1080);
         headless->step(); // start-up and the initial state's entry
-    }
-    ~Game() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     engine::World& world() { return app.world(); }
     AppState state() { return world().resource<engine::State<AppState>>().current; }

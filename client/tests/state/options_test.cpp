@@ -1,5 +1,7 @@
 #include "state/options.hpp"
 
+#include "support/temp_dir.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -102,23 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 class OptionsFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("brimlow-options-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        file = dir / "options.json";
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string read(const fs::path& p) const {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    fs::path dir;
-    fs::path file;
+    testing::TempDir temp;
+    fs::path dir = temp.path();
+    fs::path file = dir / "options.json";
 };
 
 TEST_F(OptionsFile, MissingFileGivesDefaultsAndCreatesNothing) {

@@ -5,24 +5,9 @@
 #include "state/options_path.hpp"
 #include "ui/widgets/components.hpp"
 
-#include <atomic>
-#include <random>
 #include <thread>
 
 namespace client::testing {
-
-TempDir::TempDir() {
-    static std::atomic<int> counter{0};
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("brimlow-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
 
 ClientHarness::ClientHarness(const std::filesystem::path& options_dir)
     : options_file_(options_dir / state::options_file_name) {
@@ -68,18 +53,22 @@ std::vector<std::string> ClientHarness::texts() {
     return out;
 }
 
-std::optional<engine::Entity> ClientHarness::clickable(std::string_view text) {
+std::optional<engine::Entity> find_clickable(engine::World& world, std::string_view text) {
     std::vector<engine::Entity> matches;
-    for (auto [e, t] : world().query<engine::Entity, const engine::ui::Text>()) {
+    for (auto [e, t] : world.query<engine::Entity, const engine::ui::Text>()) {
         if (t.text == text) matches.push_back(e);
     }
     for (engine::Entity m : matches) {
         std::optional<engine::Entity> e = m;
-        while (e && !world().has<engine::ui::Interaction>(*e))
-            e = world().parent(*e);
+        while (e && !world.has<engine::ui::Interaction>(*e))
+            e = world.parent(*e);
         if (e) return e;
     }
     return std::nullopt;
+}
+
+std::optional<engine::Entity> ClientHarness::clickable(std::string_view text) {
+    return find_clickable(world(), text);
 }
 
 bool ClientHarness::click_text(std::string_view text) {

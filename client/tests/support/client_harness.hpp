@@ -16,6 +16,7 @@
 #include "state/app_state.hpp"
 #include "state/options.hpp"
 #include "state/session.hpp"
+#include "support/temp_dir.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -28,18 +29,8 @@
 
 namespace client::testing {
 
-// A fresh temporary folder, removed with its contents on destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+// The first node with a pointer state holding a text `text` (the text or an ancestor).
+std::optional<engine::Entity> find_clickable(engine::World& world, std::string_view text);
 
 class ClientHarness {
 public:

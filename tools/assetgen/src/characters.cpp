@@ -122,6 +122,11 @@ struct Look {
     int thigh = 0, shin = 0, foot = 0, eyes = 0;
 };
 
+// Centre of the fleshed head: above the neck joint, a little forward.
+glm::vec3 head_centre(const Body& b, const Joints& j) {
+    return j.at[Head] + glm::vec3(0, b.head_r * b.head_shape.y * 0.95f, 0.01f);
+}
+
 // Blended binding across a joint: parent bone fading into child bone around the joint.
 Binding across(int parent, int child, glm::vec3 from, glm::vec3 joint) {
     return Binding{parent, child, from, joint, 0.82f, 1.12f};
@@ -144,7 +149,7 @@ void flesh_body(MeshBuilder& mb, const Body& b, const Joints& j, const Look& loo
     mb.bind(Head);
     mb.limb(head - glm::vec3(0, 0.04f, 0), head + glm::vec3(0, 0.05f, 0), b.head_r * 0.42f,
             b.head_r * 0.4f, 8);
-    const glm::vec3 hc = head + glm::vec3(0, b.head_r * b.head_shape.y * 0.95f, 0.01f);
+    const glm::vec3 hc = head_centre(b, j);
     mb.ellipsoid(hc, b.head_r * b.head_shape, glm::quat(1, 0, 0, 0), 8, 14);
     mb.material(look.eyes);
     for (float sx : {1.0f, -1.0f}) {
@@ -385,6 +390,15 @@ void finish(ModelDesc& m, Rig& rig, MeshBuilder& mb,
     }
 }
 
+// Finishes a monster model with its three clips: attack, idle and walk.
+void finish_monster(ModelDesc& m, Rig& rig, MeshBuilder& mb, const Motion& mo) {
+    finish(m, rig, mb,
+           {{"attack", [mo](float t) { return attack(mo, t, 0.45f); }},
+            {"idle", [mo](float t) { return idle(mo, t); }},
+            {"walk", [mo](float t) { return walk(mo, t); }}},
+           {0.45f, mo.idle_period, mo.walk_period});
+}
+
 ModelDesc player() {
     Body b;
     Motion mo;
@@ -407,7 +421,7 @@ ModelDesc player() {
     look.eyes = pal("eyes", {0.08f, 0.08f, 0.1f});
     flesh_body(mb, b, j, look);
     // Hair cap, belt and boot cuffs.
-    const glm::vec3 hc = j.at[Head] + glm::vec3(0, b.head_r * b.head_shape.y * 0.95f, 0.01f);
+    const glm::vec3 hc = head_centre(b, j);
     mb.material(pal("hair", {0.45f, 0.28f, 0.14f}));
     mb.bind(Head);
     mb.ellipsoid(hc + glm::vec3(0, 0.035f, -0.02f), b.head_r * glm::vec3(1.06f, 0.95f, 1.04f));
@@ -461,7 +475,7 @@ ModelDesc vendor() {
     look.foot = pal("shoes", {0.2f, 0.14f, 0.1f});
     look.eyes = pal("eyes", {0.08f, 0.08f, 0.1f});
     flesh_body(mb, b, j, look);
-    const glm::vec3 hc = j.at[Head] + glm::vec3(0, b.head_r * b.head_shape.y * 0.95f, 0.01f);
+    const glm::vec3 hc = head_centre(b, j);
     // Moustache, apron and a wide-brimmed hat.
     mb.material(pal("beard", {0.35f, 0.25f, 0.18f}));
     mb.bind(Head);
@@ -529,7 +543,7 @@ ModelDesc goblin() {
     look.upper_arm = look.forearm = look.hand = look.thigh = look.shin = look.foot = look.skin;
     look.eyes = pal("eyes", {0.98f, 0.85f, 0.15f}, 0.4f);
     flesh_body(mb, b, j, look);
-    const glm::vec3 hc = j.at[Head] + glm::vec3(0, b.head_r * b.head_shape.y * 0.95f, 0.01f);
+    const glm::vec3 hc = head_centre(b, j);
     mb.material(look.skin);
     mb.bind(Head);
     // Long ears swept out and up, and a big pointed nose.
@@ -548,11 +562,7 @@ ModelDesc goblin() {
     mb.material(pal("blade", {0.6f, 0.58f, 0.55f}, 0.45f, 0.7f));
     mb.box(h + glm::vec3(0, 0, 0.16f), {0.007f, 0.03f, 0.1f});
     mb.cone(h + glm::vec3(0, 0, 0.26f), h + glm::vec3(0, 0, 0.32f), 0.03f, 4);
-    finish(m, rig, mb,
-           {{"attack", [mo](float t) { return attack(mo, t, 0.45f); }},
-            {"idle", [mo](float t) { return idle(mo, t); }},
-            {"walk", [mo](float t) { return walk(mo, t); }}},
-           {0.45f, mo.idle_period, mo.walk_period});
+    finish_monster(m, rig, mb, mo);
     return m;
 }
 
@@ -605,7 +615,7 @@ ModelDesc orc() {
     look.foot = pal("boots", {0.2f, 0.14f, 0.1f});
     look.eyes = pal("eyes", {0.85f, 0.15f, 0.1f}, 0.4f);
     flesh_body(mb, b, j, look);
-    const glm::vec3 hc = j.at[Head] + glm::vec3(0, b.head_r * b.head_shape.y * 0.95f, 0.01f);
+    const glm::vec3 hc = head_centre(b, j);
     mb.bind(Head);
     // Heavy jaw with tusks, brow ridge.
     mb.material(look.skin);
@@ -639,11 +649,7 @@ ModelDesc orc() {
         const glm::vec3 base = h + glm::vec3(0, 0, 0.5f) + dir * 0.07f;
         mb.cone(base, base + dir * 0.07f, 0.02f, 4);
     }
-    finish(m, rig, mb,
-           {{"attack", [mo](float t) { return attack(mo, t, 0.45f); }},
-            {"idle", [mo](float t) { return idle(mo, t); }},
-            {"walk", [mo](float t) { return walk(mo, t); }}},
-           {0.45f, mo.idle_period, mo.walk_period});
+    finish_monster(m, rig, mb, mo);
     return m;
 }
 
@@ -695,7 +701,7 @@ ModelDesc ghoul() {
     look.upper_arm = look.forearm = look.hand = look.thigh = look.shin = look.foot = look.skin;
     look.eyes = pal("eyes", {0.75f, 1.0f, 0.85f}, 0.3f);
     flesh_body(mb, b, j, look);
-    const glm::vec3 hc = j.at[Head] + glm::vec3(0, b.head_r * b.head_shape.y * 0.95f, 0.01f);
+    const glm::vec3 hc = head_centre(b, j);
     // Gaping jaw, claws and hanging rags.
     mb.bind(Head);
     mb.material(pal("mouth", {0.15f, 0.05f, 0.08f}));
@@ -714,11 +720,7 @@ ModelDesc ghoul() {
     mb.bind(Hips);
     mb.box(j.at[Hips] + glm::vec3(0.02f, -0.16f, 0.09f), {0.1f, 0.13f, 0.01f}, euler(0.15f));
     mb.box(j.at[Hips] + glm::vec3(-0.03f, -0.13f, -0.09f), {0.11f, 0.11f, 0.01f}, euler(-0.15f));
-    finish(m, rig, mb,
-           {{"attack", [mo](float t) { return attack(mo, t, 0.45f); }},
-            {"idle", [mo](float t) { return idle(mo, t); }},
-            {"walk", [mo](float t) { return walk(mo, t); }}},
-           {0.45f, mo.idle_period, mo.walk_period});
+    finish_monster(m, rig, mb, mo);
     return m;
 }
 
@@ -801,11 +803,7 @@ ModelDesc skeleton() {
     const int grip = pal("grip", {0.25f, 0.18f, 0.12f});
     const int rust = pal("rust", {0.5f, 0.3f, 0.18f}, 0.8f, 0.4f);
     sword(mb, j, b, grip, rust, rust, 0.55f);
-    finish(m, rig, mb,
-           {{"attack", [mo](float t) { return attack(mo, t, 0.45f); }},
-            {"idle", [mo](float t) { return idle(mo, t); }},
-            {"walk", [mo](float t) { return walk(mo, t); }}},
-           {0.45f, mo.idle_period, mo.walk_period});
+    finish_monster(m, rig, mb, mo);
     return m;
 }
 

@@ -65,12 +65,18 @@ TEST(TerrainTextures, KindsAreTellApart) {
             EXPECT_GT(glm::length(means[i] - means[j]), 0.05f) << i << " vs " << j;
 }
 
-TEST(Icons, HaveTransparentBackgroundAndBoldSilhouette) {
+// Every icon file under the asset root: the GUI ones, then the items'.
+std::vector<std::string> icon_paths() {
     std::vector<std::string> paths;
     for (const std::string& g : gui_icon_names())
         paths.push_back("textures/gui/" + g + ".png");
     for (const std::string& i : item_icon_names())
         paths.push_back("textures/items/" + i + ".png");
+    return paths;
+}
+
+TEST(Icons, HaveTransparentBackgroundAndBoldSilhouette) {
+    const std::vector<std::string> paths = icon_paths();
     ASSERT_EQ(paths.size(), 11u);
     for (const std::string& rel : paths) {
         SCOPED_TRACE(rel);
@@ -115,11 +121,7 @@ TEST(ContactSheet, TexturesAndIcons) {
                 paste(sheet, *img, x + i * 128, 8 + j * 128);
         x += 264;
     }
-    std::vector<std::string> paths;
-    for (const std::string& g : gui_icon_names())
-        paths.push_back("textures/gui/" + g + ".png");
-    for (const std::string& i : item_icon_names())
-        paths.push_back("textures/items/" + i + ".png");
+    const std::vector<std::string> paths = icon_paths();
     // Terrain as the island lays it: each tile turned by (x XOR 3z) AND 3 quarter turns.
     x = 8;
     for (const std::string name : {"grass", "path", "desert", "beach"}) {
