@@ -11,6 +11,8 @@
 
 #include "engine/ecs/world.hpp"
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -71,6 +73,9 @@ struct LocalPlayer {};
 
 // Matches the world entities to the snapshot: spawn, update, despawn.
 void sync_entities(engine::World& world);
+
+// The angle about the vertical axis of a rotation (its Y, X, Z decomposition's first angle).
+float yaw_of(const glm::quat& q);
 
 // Glides every world entity towards its server position and facing.
 void lerp_to_target(engine::World& world);

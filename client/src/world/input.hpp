@@ -11,6 +11,8 @@
 #include "proto/vec2.hpp"
 #include "world/entities.hpp"
 
+#include <glm/glm.hpp>
+
 #include <optional>
 
 namespace client::world::input {
@@ -28,7 +30,7 @@ struct KeyboardCaptured {
 // This frame's click on the world.
 struct PickResult {
     std::optional<entities::EntityId> entity; // picked this frame
-    float pos[2] = {0.0f, 0.0f};              // x and z of the picked entity's server position
+    glm::vec2 pos{0.0f};                      // x and z of the picked entity's server position
     bool missed = false;                      // a click on the world found nothing
 };
 

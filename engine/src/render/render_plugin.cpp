@@ -37,11 +37,26 @@ void RenderPlugin::build(App& app) {
 
 namespace {
 
-// True when some camera is active.
-bool any_active_camera(World& world) {
-    for (auto [camera] : world.query<const Camera>())
-        if (camera.is_active) return true;
-    return false;
+// True when some camera is active and there is something for it to draw: a mesh in the world,
+// or an image target (whose contents others read).
+bool anything_to_draw(World& world) {
+    bool active = false;
+    for (auto [camera] : world.query<const Camera>()) {
+        if (!camera.is_active) continue;
+        if (!camera.target.is_window()) return true;
+        active = true;
+    }
+    return active && !world.query<const Mesh3d>().empty();
+}
+
+// The clear colour of the first active window camera that sets one, else the frame's default.
+Color window_clear_colour(World& world) {
+    for (auto [camera] : world.query<const Camera>()) {
+        if (camera.is_active && camera.target.is_window() && camera.clear_color)
+            return *camera.clear_color;
+    }
+    const auto* clear = world.try_resource<ClearColor>();
+    return clear ? clear->color : default_clear_color;
 }
 
 } // namespace
@@ -49,15 +64,14 @@ bool any_active_camera(World& world) {
 void render_world(World& world, glm::uvec2 window_size, float window_scale_factor) {
     auto* ctx = world.try_resource_mut<RenderContext>();
     if (!ctx || ctx->failed) return;
-    if (!any_active_camera(world)) {
+    if (!anything_to_draw(world)) {
         // Nothing else would clear the window. The renderer (and its shader compiles) waits
-        // for the first camera, which keeps start-up short; once it runs, it keeps the images
-        // that the UI takes from it up to date.
+        // for the first camera with something to draw, which keeps start-up short; once it
+        // runs, it keeps the images that the UI takes from it up to date.
         auto* meshes = world.try_resource_mut<Assets<Mesh>>();
         auto* images = world.try_resource_mut<Assets<Image>>();
         if (ctx->renderer && meshes && images) ctx->renderer->sync(*meshes, *images);
-        const auto* clear = world.try_resource<ClearColor>();
-        const Color c = clear ? clear->color : default_clear_color;
+        const Color c = window_clear_colour(world);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDisable(GL_FRAMEBUFFER_SRGB);
         glViewport(0, 0, GLsizei(window_size.x), GLsizei(window_size.y));
