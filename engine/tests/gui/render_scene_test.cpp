@@ -476,6 +476,32 @@ TEST_F(RenderScene, WorldDrawnThroughThePlugin) {
     w.remove_resource<RenderContext>(); // free GL objects while the context lives
 }
 
+TEST_F(RenderScene, ACameraWithNoMeshOnlyClears) {
+    renderer.reset();
+    App app;
+    app.add_plugin(RenderPlugin{});
+    World& w = app.world();
+    w.insert_resource(ClearColor{Color::black()});
+    Camera cam;
+    cam.clear_color = Color::srgb(0.0f, 0.0f, 1.0f);
+    w.spawn(Camera3d{}, cam, Transform::from_xyz(0, 3, 8));
+    app.update();
+    render_world(w, {W, H}, 1.0f);
+    EXPECT_EQ(gpu_images(w), nullptr); // the renderer has not started
+    Rgb corner = at(window.read(), {5, 5});
+    window.swap();
+    EXPECT_GT(corner.b, 0.9f);
+    EXPECT_LT(corner.r, 0.05f);
+
+    auto cube = w.resource_mut<Assets<Mesh>>().add(box({-1, -1, -1}, {1, 1, 1}));
+    w.spawn(Mesh3d{cube}, Transform{});
+    app.update();
+    render_world(w, {W, H}, 1.0f);
+    EXPECT_NE(gpu_images(w), nullptr);
+    window.swap();
+    w.remove_resource<RenderContext>();
+}
+
 } // namespace
 } // namespace engine
 
