@@ -1,4 +1,5 @@
 #include "devserver/game_server.hpp"
+#include "devserver/living_world.hpp"
 
 #include "dispatch/dispatch.hpp"
 #include "net/net_client.hpp"
@@ -104,6 +105,15 @@ TEST(GameServer, CarriesAClientFromConnectToTheWorld) {
     net.send({ClientMessage::SelectCharacter{"Bo"}});
     ASSERT_TRUE(run_until([&] { return state == client::state::AppState::Game && world.loaded; }));
     EXPECT_TRUE(world.snapshot.characters.contains(session.char_key()));
+
+    // The world lives: mobs and the vendor arrive, and a Move walks the character.
+    ASSERT_TRUE(run_until([&] { return world.snapshot.mobs.size() == 12; }));
+    EXPECT_TRUE(world.snapshot.npcs.contains(vendor_key));
+    const auto start = world.snapshot.characters.at(session.char_key()).position;
+    net.send({ClientMessage::Move{{1.0f, 0.0f}}});
+    ASSERT_TRUE(run_until([&] {
+        return world.snapshot.characters.at(session.char_key()).position.x > start.x + 0.5f;
+    }));
 
     (*server)->stop();
     ASSERT_TRUE(run_until([&] { return state == client::state::AppState::JoinServer; }));

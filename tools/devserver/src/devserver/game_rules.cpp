@@ -43,7 +43,7 @@ ServerMessage first_snapshot(const Account& a, const StoredCharacter& c) {
     me.name = c.name;
     me.class_ = c.class_;
     me.level = c.level;
-    me.position = {160.0f, 160.0f};
+    me.position = {160.0f, 244.0f};
     me.health = 100;
     me.max_health = 100;
     ServerMessage::WorldState ws;

@@ -1,6 +1,7 @@
 #include "devserver/game_server.hpp"
 
 #include "devserver/frame_conn.hpp"
+#include "devserver/living_world.hpp"
 
 namespace devserver {
 
@@ -46,17 +47,34 @@ void GameServer::accept_loop() {
 }
 
 void GameServer::serve(client::net::TcpStream stream) {
+    using shared::proto::ClientMessage;
+    using shared::proto::ServerMessage;
     FrameConn conn(std::move(stream));
     ConnState state;
+    std::optional<LivingWorld> world;
+    auto next_tick = std::chrono::steady_clock::now();
     conn.send(greeting());
     while (!stopping_ && conn.is_open()) {
-        auto request = conn.recv(100ms);
-        if (!request) {
-            if (conn.wait_closed(0ms)) return;
-            continue;
+        if (auto request = conn.recv(20ms)) {
+            for (const auto& reply : handle_request(store_, state, *request)) {
+                conn.send(reply);
+                // Selecting a character opens its world from the first snapshot.
+                const auto* ws = std::get_if<ServerMessage::WorldState>(&reply.value);
+                if (ws && !ws->data.characters.empty())
+                    world.emplace(ws->data.characters.begin()->second);
+            }
+            if (!state.character) world.reset();
+            if (world) world->apply(*request);
+        } else if (conn.wait_closed(0ms)) {
+            return;
         }
-        for (const auto& reply : handle_request(store_, state, *request))
-            conn.send(reply);
+        // A fixed step keeps the world the same from run to run, however the loop is timed.
+        const auto now = std::chrono::steady_clock::now();
+        if (world && now >= next_tick) {
+            for (const auto& m : world->tick(tick_secs))
+                conn.send(m);
+            next_tick = now + std::chrono::milliseconds(static_cast<int>(tick_secs * 1000));
+        }
     }
 }
 

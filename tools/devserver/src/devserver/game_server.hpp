@@ -1,5 +1,6 @@
 #pragma once
-// The development server: the pre-game rules on a loopback listener, one thread per client.
+// The development server: the pre-game rules on a loopback listener, one thread per client;
+// a selected character gets a living world (living_world.hpp) stepped on its connection's loop.
 //
 // Use: `GameServer::start(port)` (0 picks a free port), connect clients to `address()`,
 // `stop()` (or destruction) closes every connection and joins every thread.
@@ -15,6 +16,9 @@
 #include <vector>
 
 namespace devserver {
+
+// Seconds of world time per step, one step per this much wall time.
+inline constexpr float tick_secs = 0.1f;
 
 class GameServer {
 public:
