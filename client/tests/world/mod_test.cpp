@@ -62,15 +62,19 @@ TEST_F(WorldPluginTest, AssetsAndMaterialsAfterStartUp) {
     EXPECT_TRUE(a.mob_clips[3][2].is_set());
     EXPECT_NE(a.player_scene, a.vendor_scene);
 
-    // Files arrive asynchronously; the clips and the props' whole files load from the asset root.
+    // Files arrive asynchronously; the clips, the props' whole files and the wood texture load
+    // from the asset root, the wood sampled repeating.
+    const auto wood = *mat(a.terrain_materials[5]).base_color_texture;
     auto& server = h.world().resource_mut<engine::AssetServer>();
     ASSERT_TRUE(h.wait_until(
-        [&] { return server.is_loaded(a.rock) && server.is_loaded(a.player_clips[0]); }));
-    EXPECT_EQ(h.world()
-                  .resource<engine::Assets<engine::Image>>()
-                  .get(*mat(a.terrain_materials[5]).base_color_texture)
-                  ->sampler,
-              assets::repeat_sampler());
+        [&] {
+            return server.is_loaded(a.rock) && server.is_loaded(a.player_clips[0]) &&
+                   server.is_loaded(wood);
+        },
+        std::chrono::seconds(20)));
+    const engine::Image* image = h.world().resource<engine::Assets<engine::Image>>().get(wood);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->sampler, assets::repeat_sampler());
 }
 
 TEST_F(WorldPluginTest, EachEntryBuildsOneStaticWorldAndExitClearsIt) {
@@ -97,7 +101,8 @@ TEST_F(WorldPluginTest, EachEntryBuildsOneStaticWorldAndExitClearsIt) {
 TEST_F(WorldPluginTest, PropsMergeOnceLoadedAndTheSunPointsDown) {
     h.step();
     go(AppState::Game);
-    ASSERT_TRUE(h.wait_until([&] { return count<terrain::MergedProps>() > 0; }));
+    ASSERT_TRUE(
+        h.wait_until([&] { return count<terrain::MergedProps>() > 0; }, std::chrono::seconds(20)));
     for (auto [light, t] :
          h.world().query<const engine::DirectionalLight, const engine::Transform>()) {
         EXPECT_EQ(light.illuminance, 12000.0f);
