@@ -306,8 +306,9 @@ void merge_props(engine::World& world) {
             if (!prop) continue;
             const int f = *prop == Prop::Tree ? 0 : 1;
             const glm::mat4 pose = prop_pose(x, z);
-            for (auto it = roots[f].rbegin(); it != roots[f].rend(); ++it)
-                stack.emplace_back(*it, pose);
+            for (auto root : roots[f])
+                stack.emplace_back(root, pose);
+            // Depth first, last pushed first; the merged vertex order follows this walk.
             while (!stack.empty()) {
                 const auto [h, parent] = stack.back();
                 stack.pop_back();
@@ -332,8 +333,8 @@ void merge_props(engine::World& world) {
                         }
                     }
                 }
-                for (auto c = node->children.rbegin(); c != node->children.rend(); ++c)
-                    stack.emplace_back(*c, w);
+                for (auto child : node->children)
+                    stack.emplace_back(child, w);
             }
         }
     }
