@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace client::world::terrain {
@@ -196,6 +197,63 @@ TEST_F(Island, WoodTilesGetRailingsOnlyOnWaterSides) {
         EXPECT_EQ(v, c.mesh.positions.size());
     }
     EXPECT_GT(checked, 0u);
+}
+
+// The sides of tile (x, z) in railing order: neighbour, then the edge's two ends.
+std::array<std::array<glm::ivec2, 3>, 4> tile_sides(std::int32_t x, std::int32_t z) {
+    return {{{{{x, z - 1}, {x, z}, {x + 1, z}}},
+             {{{x + 1, z}, {x + 1, z}, {x + 1, z + 1}}},
+             {{{x, z + 1}, {x, z + 1}, {x + 1, z + 1}}},
+             {{{x - 1, z}, {x, z}, {x, z + 1}}}}};
+}
+
+TEST_F(Island, RailingBoxesStandOnTheWaterEdge) {
+    // The first wood tile with water beside it, and its first water side.
+    const TerrainChunk* wood = nullptr;
+    std::size_t base = 0;
+    std::array<glm::ivec2, 3> side{};
+    for (const TerrainChunk& c : *chunks_) {
+        if (c.kind != TileKind::Wood || wood) continue;
+        for (std::size_t v = 0; v < c.mesh.positions.size() && !wood;) {
+            const auto x = static_cast<std::int32_t>(c.mesh.positions[v].x);
+            const auto z = static_cast<std::int32_t>(c.mesh.positions[v].z);
+            int water = 0;
+            for (const auto& s : tile_sides(x, z)) {
+                if (shared::map::tile_kind(s[0].x, s[0].y) != TileKind::Water) continue;
+                if (water++ == 0) side = s;
+            }
+            if (water > 0) {
+                wood = &c;
+                base = v + 4;
+            }
+            v += 4 + static_cast<std::size_t>(water) * 3 * 24;
+        }
+    }
+    ASSERT_NE(wood, nullptr);
+    const glm::vec2 a(side[1]), b(side[2]);
+    const float ha = shared::map::vertex_height(side[1].x, side[1].y);
+    const float hb = shared::map::vertex_height(side[2].x, side[2].y);
+    const float top = std::max(ha, hb) + 0.52f;
+    auto bounds = [&](int box) {
+        glm::vec3 lo(1e9f), hi(-1e9f);
+        for (int i = 0; i < 24; ++i) {
+            lo = glm::min(lo, wood->mesh.positions[base + 24 * box + i]);
+            hi = glm::max(hi, wood->mesh.positions[base + 24 * box + i]);
+        }
+        return std::pair(lo, hi);
+    };
+    for (int post = 0; post < 2; ++post) {
+        const float t = post == 0 ? 0.33333334f : 0.6666667f;
+        const glm::vec2 p = a + (b - a) * t;
+        const auto [lo, hi] = bounds(post);
+        expect_vec(lo, {p.x - 0.04f, ha + (hb - ha) * t - 0.04f, p.y - 0.04f});
+        expect_vec(hi, {p.x + 0.04f, top, p.y + 0.04f});
+    }
+    // The rail is widened across the edge only.
+    const bool along_x = side[1].y == side[2].y;
+    const auto [lo, hi] = bounds(2);
+    expect_vec(lo, {a.x - (along_x ? 0.0f : 0.035f), top - 0.1f, a.y - (along_x ? 0.035f : 0.0f)});
+    expect_vec(hi, {b.x + (along_x ? 0.0f : 0.035f), top, b.y + (along_x ? 0.035f : 0.0f)});
 }
 
 TEST(Water, QuadsCoverTheSeaOnly) {
