@@ -1,0 +1,14 @@
+#pragma once
+// The game camera's marker and zoom.
+
+namespace client::world::camera {
+
+// The one 3D camera that draws the world to the window.
+struct GameCamera {};
+
+// Factor on the camera's offset from its focus, within 0.6 to 1.8.
+struct CameraZoom {
+    float value = 1.0f;
+};
+
+} // namespace client::world::camera
