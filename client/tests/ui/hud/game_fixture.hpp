@@ -23,12 +23,15 @@ struct GameFixture {
     std::optional<devserver::ScriptedServer> server = devserver::ScriptedServer::start();
     std::optional<devserver::FrameConn> conn;
 
-    GameFixture() {
+    explicit GameFixture(bool connect = true) {
         h.world().init_resource<world::input::KeyboardCaptured>();
-        h.world().resource_mut<net::NetClient>().connect(server->address());
-        conn = server->accept();
-        EXPECT_TRUE(conn.has_value());
-        EXPECT_TRUE(h.wait_until([&] { return h.world().resource<net::NetClient>().connected; }));
+        if (connect) {
+            h.world().resource_mut<net::NetClient>().connect(server->address());
+            conn = server->accept();
+            EXPECT_TRUE(conn.has_value());
+            EXPECT_TRUE(
+                h.wait_until([&] { return h.world().resource<net::NetClient>().connected; }));
+        }
         enter_game();
     }
     // Requests the game state and runs the frame that enters it.
