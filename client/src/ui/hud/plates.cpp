@@ -158,10 +158,11 @@ std::string fps_text(std::uint8_t mode, const FpsAccum& accum) {
 }
 
 void update_player_plate(engine::World& world) {
-    const auto& ws = world.resource<state::WorldState>();
-    if (!ws.loaded) return;
-    const auto it = ws.snapshot.characters.find(world.resource<state::Session>().char_key());
-    if (it == ws.snapshot.characters.end()) return;
+    const auto* ws = world.try_resource<state::WorldState>();
+    const auto* session = world.try_resource<state::Session>();
+    if (!ws || !session || !ws->loaded) return;
+    const auto it = ws->snapshot.characters.find(session->char_key());
+    if (it == ws->snapshot.characters.end()) return;
     const shared::proto::CharacterSnapshot& me = it->second;
     write_text<PlayerPlateText>(world, character_name_text(me));
     write_width<PlayerHpBar>(world, health_percent(me.health, me.max_health));
