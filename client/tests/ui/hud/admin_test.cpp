@@ -189,5 +189,19 @@ TEST(MobCatalogue, BrowseTurnAndClose) {
     EXPECT_FALSE(g.model());
 }
 
+TEST(MobCatalogue, LeavingTheGameTakesTheStageAlong) {
+    CatalogueGame g;
+    g.w().resource_mut<HudFlags>().admin_open = true;
+    g.h.step(2);
+    ASSERT_EQ(g.windows(), 1u);
+    g.w().resource_mut<engine::NextState<state::AppState>>().set(state::AppState::Intro);
+    g.h.step();
+    EXPECT_EQ(g.windows(), 0u);
+    EXPECT_EQ(g.w().query<const engine::Camera>(engine::With<AdminThumbCamera>{}).count(), 0u);
+    EXPECT_EQ(g.w().query<const engine::Camera>(engine::With<AdminDetailCamera>{}).count(), 0u);
+    EXPECT_EQ(g.w().query<const world::anim::AnimClips>().count(), 0u);
+    EXPECT_EQ(g.w().query<const engine::PointLight>().count(), 0u);
+}
+
 } // namespace
 } // namespace client::ui::hud::admin
