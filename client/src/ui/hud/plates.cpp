@@ -21,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace client::ui::hud::plates {
@@ -231,7 +232,7 @@ void update_world_labels(engine::World& world) {
     auto& labels = world.resource_mut<WorldLabels>().labels;
     engine::Commands& cmd = world.commands();
 
-    std::vector<EntityId> seen;
+    std::unordered_set<EntityId> seen;
     std::vector<std::pair<EntityId, glm::vec3>> entities;
     for (auto [id, target] : world.query<const EntityId, const world::entities::RenderTarget>()) {
         entities.emplace_back(id, target.position);
@@ -239,7 +240,7 @@ void update_world_labels(engine::World& world) {
     for (const auto& [id, position] : entities) {
         if (const auto* p = std::get_if<EntityId::Player>(&id.value); p && p->key == my_key)
             continue;
-        seen.push_back(id);
+        seen.insert(id);
         auto it = labels.find(id);
         if (it == labels.end()) {
             Node node;
@@ -269,7 +270,7 @@ void update_world_labels(engine::World& world) {
 
     std::vector<EntityId> stale;
     for (const auto& [id, label] : labels)
-        if (std::find(seen.begin(), seen.end(), id) == seen.end()) stale.push_back(id);
+        if (!seen.contains(id)) stale.push_back(id);
     for (const EntityId& id : stale) {
         cmd.despawn_recursive(labels.at(id));
         labels.erase(id);
