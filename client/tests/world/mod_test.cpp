@@ -37,7 +37,7 @@ protected:
     int loose_meshes() {
         int n = 0;
         for (auto [e] : h.world().query<engine::Entity>(engine::With<engine::Mesh3d>{},
-                                                       engine::Without<engine::Parent>{})) {
+                                                        engine::Without<engine::Parent>{})) {
             (void)e;
             ++n;
         }
