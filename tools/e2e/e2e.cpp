@@ -303,6 +303,33 @@ public:
             file.string());
     }
 
+    // Waits until none of `points` shows the renderer's clear colour: something is drawn there.
+    void expect_drawn(const std::string& name, const std::vector<std::pair<int, int>>& points,
+                      std::chrono::milliseconds timeout = 15s) {
+        const fs::path file = dir_ / (name + ".png");
+        std::string last_miss = "no picture taken";
+        const bool ok = wait_for(
+            [&] {
+                auto shot = capture(file);
+                if (!shot) return false;
+                for (const auto& [x, y] : points) {
+                    const auto px =
+                        shot->pixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y));
+                    if (std::abs(px.r - world_clear.r) <= 6 &&
+                        std::abs(px.g - world_clear.g) <= 6 &&
+                        std::abs(px.b - world_clear.b) <= 6) {
+                        last_miss = "(" + std::to_string(x) + ", " + std::to_string(y) +
+                                    ") still shows the clear colour";
+                        return false;
+                    }
+                }
+                return true;
+            },
+            timeout);
+        if (!ok) fail(name + ": " + last_miss);
+        log(name + ": " + std::to_string(points.size()) + " pixels drawn, saved " + file.string());
+    }
+
 private:
     void xdo(const std::string& args) {
         if (!run("timeout 10 xdotool " + args)) fail("xdotool " + args + " failed");
@@ -408,11 +435,10 @@ void play(const fs::path& game, const fs::path& server, const fs::path& artifact
     window.click(row_rect);
     window.click(twin.clickable("Join Server"));
 
-    window.expect("07-game", {{"empty world", static_cast<int>(screen_w / 2),
-                               static_cast<int>(screen_h / 2), world_clear},
-                              {"empty world", 3, 3, world_clear},
-                              {"empty world", static_cast<int>(screen_w) - 4,
-                               static_cast<int>(screen_h) - 4, world_clear}});
+    // The world is drawn over the whole window: the character in the middle, land and sea around.
+    const int w = static_cast<int>(screen_w);
+    const int h = static_cast<int>(screen_h);
+    window.expect_drawn("07-game", {{w / 2, h / 2}, {3, 3}, {w - 4, h - 4}});
     if (!brimlow.running()) fail("the game stopped");
 }
 

@@ -101,7 +101,7 @@ void animate_walks(engine::World& world) {
         if (!ctl->walk_node) continue;
         auto* player = world.get_mut<engine::AnimationPlayer>(*ctl->player);
         if (!player) continue;
-        drive(*ctl, *player, seated && seated->seated, moving.moving, t);
+        drive(*ctl, *player, seated && seated->value, moving.moving, t);
     }
 }
 
@@ -113,9 +113,10 @@ void trigger_attack_anims(engine::World& world) {
         if (!attack) continue;
         std::optional<entities::EntityId> who;
         if (attack->attacker_type == TargetType::Player) {
-            who = entities::EntityId::player(attack->attacker_id);
+            who = entities::EntityId{entities::EntityId::Player{attack->attacker_id}};
         } else if (attack->attacker_type == TargetType::Mob) {
-            if (auto id = parse_mob_id(attack->attacker_id)) who = entities::EntityId::mob(*id);
+            if (auto id = parse_mob_id(attack->attacker_id))
+                who = entities::EntityId{entities::EntityId::Mob{*id}};
         }
         if (!who) continue;
         for (auto [id, ctl] : world.query<const entities::EntityId, AnimCtl>()) {

@@ -8,12 +8,9 @@
 // Use: both systems run every frame in the game state; preview models carrying the same three
 // components are driven too.
 
-#include "engine/anim/clip.hpp"
-#include "engine/assets/handle.hpp"
-#include "engine/ecs/entity.hpp"
 #include "engine/ecs/world.hpp"
+#include "world/entities.hpp"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -25,23 +22,6 @@ inline constexpr std::size_t walk_slot = 0;
 inline constexpr std::size_t attack_slot = 1;
 inline constexpr std::size_t idle_slot = 2;
 inline constexpr std::size_t sit_slot = 3;
-
-// A model's clips: walk, attack, idle, sit.
-struct AnimClips {
-    std::array<engine::Handle<engine::AnimationClip>, 4> clips{};
-};
-
-// Animation control state of one model.
-struct AnimCtl {
-    std::optional<std::uint32_t> walk_node;
-    std::optional<std::uint32_t> attack_node;
-    std::optional<std::uint32_t> idle_node;
-    std::optional<std::uint32_t> sit_node;
-    std::optional<engine::Entity> player; // descendant holding the animation player
-    float attack_end = 0.0f;              // elapsed seconds at which the attack hold ends
-    bool attack_pending = false;
-    std::uint8_t state = 0; // 0 none, 1 idle, 2 walk, 3 attack, 4 sit
-};
 
 inline constexpr std::uint8_t state_none = 0;
 inline constexpr std::uint8_t state_idle = 1;

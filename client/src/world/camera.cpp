@@ -36,7 +36,7 @@ void camera_follow(engine::World& world) {
     }
     if (locals == 1) focus = local_pos;
     const auto* zoom = world.try_resource<CameraZoom>();
-    const float z = zoom ? zoom->zoom : 1.0f;
+    const float z = zoom ? zoom->value : 1.0f;
     auto* t = world.get_mut<engine::Transform>(*cam);
     t->translation = focus + follow_offset * z;
     t->look_to(focus + glm::vec3(0.0f, 0.6f, 0.0f) - t->translation);
@@ -47,7 +47,7 @@ void camera_zoom(engine::World& world) {
     auto* zoom = world.try_resource_mut_unmarked<CameraZoom>();
     for (const engine::MouseWheel& wheel : reader.read(world)) {
         if (!zoom) continue;
-        zoom->zoom = std::clamp(zoom->zoom - 0.08f * wheel.y, min_zoom, max_zoom);
+        zoom->value = std::clamp(zoom->value - 0.08f * wheel.y, min_zoom, max_zoom);
         world.mark_resource_changed<CameraZoom>();
     }
 }

@@ -12,12 +12,12 @@
 
 namespace client::world::camera {
 
-// Marks the game camera.
+// The one 3D camera that draws the world to the window.
 struct GameCamera {};
 
-// Factor applied to the camera's offset from its focus, within 0.6 to 1.8.
+// Factor on the camera's offset from its focus; always within 0.6 to 1.8.
 struct CameraZoom {
-    float zoom = 1.0f;
+    float value = 1.0f;
 };
 
 inline constexpr float min_zoom = 0.6f;

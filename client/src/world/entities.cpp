@@ -16,20 +16,6 @@
 #include <unordered_set>
 #include <vector>
 
-std::size_t std::hash<client::world::entities::EntityId>::operator()(
-    const client::world::entities::EntityId& id) const noexcept {
-    using client::world::entities::EntityId;
-    const std::size_t variant = id.value.index();
-    std::size_t payload = 0;
-    if (const auto* p = std::get_if<EntityId::Player>(&id.value))
-        payload = std::hash<std::string>{}(p->key);
-    else if (const auto* m = std::get_if<EntityId::Mob>(&id.value))
-        payload = std::hash<std::uint32_t>{}(m->id);
-    else if (const auto* n = std::get_if<EntityId::Npc>(&id.value))
-        payload = std::hash<std::string>{}(n->key);
-    return payload ^ (variant * 0x9e3779b97f4a7c15ull);
-}
-
 namespace client::world::entities {
 
 namespace {
@@ -89,7 +75,7 @@ void upsert(engine::World& world, const std::unordered_map<EntityId, Existing>& 
         if (!it->second.matches) return;
         const engine::Entity e = it->second.entity;
         auto* target = world.get_mut<RenderTarget>(e);
-        const glm::vec3 current{target->x, target->y, target->z};
+        const glm::vec3 current = target->position;
         if (auto* moving = world.get_mut<Moving>(e)) {
             const glm::vec3 d = entry.pos - current;
             if (glm::dot(d, d) > 0.000001f) {
@@ -102,10 +88,10 @@ void upsert(engine::World& world, const std::unordered_map<EntityId, Existing>& 
             }
         }
         if (entry.seated) {
-            if (auto* seated = world.get_mut<Seated>(e)) seated->seated = *entry.seated;
+            if (auto* seated = world.get_mut<Seated>(e)) seated->value = *entry.seated;
         }
-        *target = RenderTarget{entry.pos.x, entry.pos.y, entry.pos.z};
-        world.get_mut<YawTarget>(e)->yaw = entry.yaw;
+        target->position = entry.pos;
+        world.get_mut<YawTarget>(e)->value = entry.yaw;
         return;
     }
     engine::Commands& cmd = world.commands();
@@ -114,9 +100,8 @@ void upsert(engine::World& world, const std::unordered_map<EntityId, Existing>& 
     t.rotation = yaw_rotation(entry.yaw);
     const bool local = std::holds_alternative<EntityId::Player>(entry.id.value) &&
                        std::get<EntityId::Player>(entry.id.value).key == my_key;
-    const engine::Entity e =
-        cmd.spawn(entry.id, RenderTarget{entry.pos.x, entry.pos.y, entry.pos.z},
-                  YawTarget{entry.yaw}, GameEntity{}, engine::SceneRoot{entry.model}, t);
+    const engine::Entity e = cmd.spawn(entry.id, RenderTarget{entry.pos}, YawTarget{entry.yaw},
+                                       GameEntity{}, engine::SceneRoot{entry.model}, t);
     if (entry.clips) {
         cmd.insert(e, *entry.clips);
         cmd.insert(e, anim::AnimCtl{});
@@ -148,18 +133,18 @@ void sync_entities(engine::World& world) {
     seen.reserve(snap.characters.size() + snap.mobs.size() + snap.npcs.size());
     for (const auto& [key, c] : snap.characters)
         upsert(world, existing, seen,
-               Entry{EntityId::player(key), ground_point(c.position), c.facing,
+               Entry{EntityId{EntityId::Player{key}}, ground_point(c.position), c.facing,
                      assets->player_scene, anim::AnimClips{assets->player_clips}, c.seated},
                my_key, dt);
     for (const auto& [id, m] : snap.mobs)
         upsert(world, existing, seen,
-               Entry{EntityId::mob(id), ground_point(m.position), m.facing,
+               Entry{EntityId{EntityId::Mob{id}}, ground_point(m.position), m.facing,
                      mob_scene(*assets, m.kind), mob_clips(*assets, m.kind), std::nullopt},
                my_key, dt);
     for (const auto& [key, n] : snap.npcs)
         upsert(world, existing, seen,
-               Entry{EntityId::npc(key), ground_point(n.position), n.facing, assets->vendor_scene,
-                     std::nullopt, std::nullopt},
+               Entry{EntityId{EntityId::Npc{key}}, ground_point(n.position), n.facing,
+                     assets->vendor_scene, std::nullopt, std::nullopt},
                my_key, dt);
 
     for (const auto& [id, ex] : existing) {
@@ -181,7 +166,7 @@ void lerp_to_target(engine::World& world) {
     constexpr float two_pi = 6.2831855f;
     for (auto [t, target, yaw, id] :
          world.query<engine::Transform, const RenderTarget, const YawTarget, const EntityId>()) {
-        const glm::vec3 goal{target.x, target.y, target.z};
+        const glm::vec3 goal = target.position;
         const glm::vec3 to = goal - t->translation;
         const float d = glm::length(to);
         if (d > 2.5f) {
@@ -193,7 +178,7 @@ void lerp_to_target(engine::World& world) {
             t->translation += f * to;
         }
         const float current = yaw_of(t->rotation);
-        float delta = yaw.yaw - current;
+        float delta = yaw.value - current;
         while (delta > pi)
             delta -= two_pi;
         while (delta < -pi)

@@ -53,7 +53,7 @@ void movement_input(engine::World& world) {
     if (!move) return;
     const auto* captured = world.try_resource<KeyboardCaptured>();
     shared::proto::Vec2 d{};
-    if (!(captured && captured->captured)) {
+    if (!(captured && captured->value)) {
         const auto* keys = world.try_resource<engine::ButtonInput<engine::KeyCode>>();
         if (!keys) return;
         using engine::KeyCode;
@@ -65,8 +65,8 @@ void movement_input(engine::World& world) {
         if (keys->pressed(KeyCode::S) || keys->pressed(KeyCode::ArrowDown)) z += 1.0f;
         d = ground_direction(x, z);
     }
-    if (d == move->direction) return;
-    move->direction = d;
+    if (d == move->value) return;
+    move->value = d;
     world.mark_resource_changed<MoveInput>();
     send(world, ClientMessage{ClientMessage::Move{d}});
 }
@@ -113,14 +113,14 @@ void pick_system(engine::World& world) {
     float best_dist = pick_radius;
     for (auto [id, target] :
          world.query<const entities::EntityId, const entities::RenderTarget>()) {
-        const auto p = engine::world_to_viewport(*camera, *global, viewport,
-                                                 glm::vec3(target.x, 0.9f, target.z));
+        const auto p = engine::world_to_viewport(
+            *camera, *global, viewport, glm::vec3(target.position.x, 0.9f, target.position.z));
         if (!p) continue;
         const float dist = glm::length(*p - *cursor);
         if (dist < pick_radius && (!best || dist < best_dist)) {
             best = id;
-            best_pos.x = target.x;
-            best_pos.z = target.z;
+            best_pos.x = target.position.x;
+            best_pos.z = target.position.z;
             best_dist = dist;
         }
     }

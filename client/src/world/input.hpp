@@ -1,9 +1,11 @@
 #pragma once
 // The player's handle on the world: movement keys and click-to-target.
 //
-// What: `movement_input` turns the held movement keys into a ground direction and sends
-// `ClientMessage::Move` only when it changes; `pick_system` turns a left click near an entity
-// on screen into `CurrentTarget`, `PickResult` and `ClientMessage::SetTarget`.
+// What: the hand-over resources (the last movement direction sent, whether a HUD text input
+// owns the keyboard, this frame's pick); `movement_input` turns the held movement keys into a
+// ground direction and sends `ClientMessage::Move` only when it changes; `pick_system` turns a
+// left click near an entity on screen into `CurrentTarget`, `PickResult` and
+// `ClientMessage::SetTarget`.
 // Not here: moving the own character (the server's snapshots do), clearing the target (HUD).
 // Use: the HUD reads `PickResult` after `pick_system`; the chat bar sets `KeyboardCaptured`.
 
@@ -11,27 +13,28 @@
 #include "proto/vec2.hpp"
 #include "world/entities.hpp"
 
-#include <glm/glm.hpp>
-
 #include <optional>
+
+#include <glm/glm.hpp>
 
 namespace client::world::input {
 
-// The last direction sent in `ClientMessage::Move`.
+// The last direction sent to the server in a move request (y is the world z); (0, 0) when
+// standing.
 struct MoveInput {
-    shared::proto::Vec2 direction;
+    shared::proto::Vec2 value;
 };
 
-// True while a HUD text input owns the keyboard.
+// True while a HUD text input (the chat bar) owns the keyboard.
 struct KeyboardCaptured {
-    bool captured = false;
+    bool value = false;
 };
 
-// This frame's click on the world.
+// The entity picked by this frame's click, if any.
 struct PickResult {
-    std::optional<entities::EntityId> entity; // picked this frame
-    glm::vec2 pos{0.0f};                      // x and z of the picked entity's server position
-    bool missed = false;                      // a click on the world found nothing
+    std::optional<entities::EntityId> entity;
+    glm::vec2 pos{0.0f};
+    bool missed = false;
 };
 
 // Farthest a click may land from an entity's projected point, in logical pixels (excluded).

@@ -59,7 +59,7 @@ struct AnimTest : ::testing::Test, testing::WorldFixture {
 };
 
 TEST_F(AnimTest, BindsToTheNestedPlayerAndStartsIdle) {
-    const engine::Entity e = model(EntityId::player("a:b"));
+    const engine::Entity e = model(EntityId{EntityId::Player{"a:b"}});
     frame(0.0f);
     const AnimCtl& c = ctl(e);
     ASSERT_TRUE(c.player);
@@ -79,7 +79,7 @@ TEST_F(AnimTest, BindsToTheNestedPlayerAndStartsIdle) {
 }
 
 TEST_F(AnimTest, LoopFollowsSeatedAndMovingWithoutRestarting) {
-    const engine::Entity e = model(EntityId::player("a:b"));
+    const engine::Entity e = model(EntityId{EntityId::Player{"a:b"}});
     frame(0.0f);
     world.get_mut<Moving>(e)->moving = true;
     frame(0.1f);
@@ -98,7 +98,7 @@ TEST_F(AnimTest, LoopFollowsSeatedAndMovingWithoutRestarting) {
 }
 
 TEST_F(AnimTest, AttackHoldsForItsTimeThenReturnsToTheLoop) {
-    const engine::Entity e = model(EntityId::player("a:b"));
+    const engine::Entity e = model(EntityId{EntityId::Player{"a:b"}});
     world.insert(e, Seated{true});
     frame(1.0f);
     attack(shared::proto::TargetType::Player, "a:b");
@@ -118,7 +118,7 @@ TEST_F(AnimTest, AttackHoldsForItsTimeThenReturnsToTheLoop) {
 }
 
 TEST_F(AnimTest, UnboundModelKeepsItsPendingAttackUntilBound) {
-    const engine::Entity e = model(EntityId::mob(5), false);
+    const engine::Entity e = model(EntityId{EntityId::Mob{5}}, false);
     attack(shared::proto::TargetType::Mob, "5");
     frame(0.0f);
     EXPECT_TRUE(ctl(e).attack_pending);
@@ -142,7 +142,7 @@ TEST_F(AnimTest, AttackEventsNameTheirAttacker) {
           Case{TargetType::Mob, "4294967296", false}, Case{TargetType::Mob, "", false},
           Case{TargetType::Mob, "+", false}, Case{TargetType::Npc, "17", false},
           Case{TargetType::None, "17", false}, Case{TargetType::Player, "17", false}}) {
-        const engine::Entity e = model(EntityId::mob(17), false);
+        const engine::Entity e = model(EntityId{EntityId::Mob{17}}, false);
         attack(c.type, c.id);
         frame(0.0f);
         EXPECT_EQ(ctl(e).attack_pending, c.triggers_mob_17) << c.id;

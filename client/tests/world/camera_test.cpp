@@ -42,7 +42,7 @@ TEST_F(CameraTest, FollowsTheOwnCharacterAtTheZoomedOffset) {
 
     const engine::Entity me =
         world.spawn(entities::LocalPlayer{}, engine::Transform::from_xyz(100.0f, 0.5f, 80.0f));
-    world.resource_mut<CameraZoom>().zoom = 1.8f;
+    world.resource_mut<CameraZoom>().value = 1.8f;
     run(camera_follow);
     const glm::vec3 focus{100.0f, 0.5f, 80.0f};
     EXPECT_EQ(camera().translation, focus + follow_offset * 1.8f);
@@ -59,7 +59,7 @@ TEST_F(CameraTest, WheelZoomIsClampedEachStep) {
     for (int i = 0; i < 10; ++i)
         world.write_message(engine::MouseWheel{engine::MouseScrollUnit::Line, 0.0f, 1.0f});
     run(camera_zoom, zoom_state);
-    EXPECT_FLOAT_EQ(world.resource<CameraZoom>().zoom, 0.6f);
+    EXPECT_FLOAT_EQ(world.resource<CameraZoom>().value, 0.6f);
     run(camera_follow);
     const glm::vec3 offset = camera().translation - fallback_focus;
     EXPECT_NEAR(offset.x, 5.94f, 1e-4f);
@@ -69,10 +69,10 @@ TEST_F(CameraTest, WheelZoomIsClampedEachStep) {
     // Pixel units count the same; back out past the far end.
     world.write_message(engine::MouseWheel{engine::MouseScrollUnit::Pixel, 3.0f, -2.5f});
     run(camera_zoom, zoom_state);
-    EXPECT_FLOAT_EQ(world.resource<CameraZoom>().zoom, 0.8f);
+    EXPECT_FLOAT_EQ(world.resource<CameraZoom>().value, 0.8f);
     world.write_message(engine::MouseWheel{engine::MouseScrollUnit::Line, 0.0f, -50.0f});
     run(camera_zoom, zoom_state);
-    EXPECT_FLOAT_EQ(world.resource<CameraZoom>().zoom, 1.8f);
+    EXPECT_FLOAT_EQ(world.resource<CameraZoom>().value, 1.8f);
 }
 
 } // namespace

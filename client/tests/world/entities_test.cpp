@@ -86,20 +86,20 @@ TEST_F(EntitiesTest, SpawnsEachSnapshotMapWithItsModelClipsAndMarks) {
     sync();
 
     const auto& a = world.resource<assets::WorldAssets>();
-    const auto me = find(EntityId::player("ann:hero"));
-    const auto other = find(EntityId::player("Ann:Hero"));
-    const auto orc = find(EntityId::mob(7));
-    const auto vendor = find(EntityId::npc("vendor_1"));
+    const auto me = find(EntityId{EntityId::Player{"ann:hero"}});
+    const auto other = find(EntityId{EntityId::Player{"Ann:Hero"}});
+    const auto orc = find(EntityId{EntityId::Mob{7}});
+    const auto vendor = find(EntityId{EntityId::Npc{"vendor_1"}});
     ASSERT_TRUE(me && other && orc && vendor);
-    EXPECT_FALSE(find(EntityId::player("7"))); // a mob id is no character key
+    EXPECT_FALSE(find(EntityId{EntityId::Player{"7"}})); // a mob id is no character key
 
     EXPECT_TRUE(world.has<LocalPlayer>(*me));
     EXPECT_FALSE(world.has<LocalPlayer>(*other));
     EXPECT_EQ(world.get<engine::SceneRoot>(*me)->handle, a.player_scene);
     EXPECT_EQ(world.get<engine::SceneRoot>(*orc)->handle, a.orc_scene);
     EXPECT_EQ(world.get<engine::SceneRoot>(*vendor)->handle, a.vendor_scene);
-    EXPECT_TRUE(world.get<Seated>(*me)->seated);
-    EXPECT_FALSE(world.get<Seated>(*other)->seated);
+    EXPECT_TRUE(world.get<Seated>(*me)->value);
+    EXPECT_FALSE(world.get<Seated>(*other)->value);
     EXPECT_FALSE(world.has<Seated>(*orc));
     EXPECT_FALSE(world.has<Seated>(*vendor));
     EXPECT_EQ(world.get<anim::AnimClips>(*me)->clips, a.player_clips);
@@ -127,7 +127,7 @@ TEST_F(EntitiesTest, LeavingAndReturningIdentitiesDespawnAndSpawnAfresh) {
     character("ann:hero", 160.0f, 244.0f, true);
     mob(3, MobKind::Goblin, 150.0f, 240.0f);
     sync();
-    const auto first = find(EntityId::mob(3));
+    const auto first = find(EntityId{EntityId::Mob{3}});
     ASSERT_TRUE(first);
     world.get_mut<anim::AnimCtl>(*first)->state = 2;
 
@@ -135,8 +135,8 @@ TEST_F(EntitiesTest, LeavingAndReturningIdentitiesDespawnAndSpawnAfresh) {
     character("ann:hero", 160.0f, 244.0f, false);
     mob(3, MobKind::Ghoul, 150.0f, 240.0f);
     sync();
-    EXPECT_FALSE(world.get<Seated>(*find(EntityId::player("ann:hero")))->seated);
-    EXPECT_EQ(find(EntityId::mob(3)), first);
+    EXPECT_FALSE(world.get<Seated>(*find(EntityId{EntityId::Player{"ann:hero"}}))->value);
+    EXPECT_EQ(find(EntityId{EntityId::Mob{3}}), first);
     EXPECT_EQ(world.get<engine::SceneRoot>(*first)->handle,
               world.resource<assets::WorldAssets>().goblin_scene);
 
@@ -147,7 +147,7 @@ TEST_F(EntitiesTest, LeavingAndReturningIdentitiesDespawnAndSpawnAfresh) {
 
     mob(3, MobKind::Goblin, 150.0f, 240.0f);
     sync();
-    const auto again = find(EntityId::mob(3));
+    const auto again = find(EntityId{EntityId::Mob{3}});
     ASSERT_TRUE(again);
     EXPECT_NE(*again, *first);
     EXPECT_EQ(world.get<anim::AnimCtl>(*again)->state, 0);
@@ -167,7 +167,7 @@ TEST_F(EntitiesTest, WaitsForAssetsAndTheFirstSnapshot) {
 TEST_F(EntitiesTest, WalkingMarkFollowsServerMoves) {
     mob(1, MobKind::Skeleton, 150.0f, 240.0f);
     sync();
-    const engine::Entity e = *find(EntityId::mob(1));
+    const engine::Entity e = *find(EntityId{EntityId::Mob{1}});
     auto moving = [&] { return *world.get<Moving>(e); };
 
     mob(1, MobKind::Skeleton, 150.5f, 240.0f); // a move: the mark restarts
@@ -206,10 +206,10 @@ TEST_F(EntitiesTest, GlidesAtTheSpeedOfItsKindAndSnapsFromAfar) {
          {LerpCase{false, 3.0f, 3.0f}, LerpCase{false, 2.0f, 0.15f}, LerpCase{true, 2.0f, 0.025f},
           LerpCase{false, 1.0f, 0.1f}, LerpCase{false, 0.4f, 0.06f}, LerpCase{true, 0.4f, 0.01f},
           LerpCase{false, 0.00005f, 0.0f}}) {
-        const EntityId id = c.mob ? EntityId::mob(1) : EntityId::npc("n");
+        const EntityId id = c.mob ? EntityId{EntityId::Mob{1}} : EntityId{EntityId::Npc{"n"}};
         engine::Transform t = engine::Transform::from_xyz(100.0f - c.gap, 0.0f, 50.0f);
         const engine::Entity e =
-            world.spawn(id, RenderTarget{100.0f, 0.0f, 50.0f}, YawTarget{0.0f}, t);
+            world.spawn(id, RenderTarget{{100.0f, 0.0f, 50.0f}}, YawTarget{0.0f}, t);
         clock(0.01f);
         run(lerp_to_target);
         EXPECT_NEAR(world.get<engine::Transform>(e)->translation.x - (100.0f - c.gap), c.expected,
@@ -222,7 +222,8 @@ TEST_F(EntitiesTest, GlidesAtTheSpeedOfItsKindAndSnapsFromAfar) {
 TEST_F(EntitiesTest, TurnsThroughTheSmallerAngle) {
     engine::Transform t;
     t.rotation = glm::quat(std::cos(1.5f), 0.0f, std::sin(1.5f), 0.0f); // yaw 3.0
-    const engine::Entity e = world.spawn(EntityId::npc("n"), RenderTarget{}, YawTarget{-3.0f}, t);
+    const engine::Entity e =
+        world.spawn(EntityId{EntityId::Npc{"n"}}, RenderTarget{}, YawTarget{-3.0f}, t);
     clock(0.016f);
     run(lerp_to_target);
     const float k = 1.0f - std::exp(-12.0f * 0.016f);
@@ -232,10 +233,11 @@ TEST_F(EntitiesTest, TurnsThroughTheSmallerAngle) {
 }
 
 TEST(EntityIdHash, EqualIdsHashAlikeAndKindsStayApart) {
-    std::unordered_set<EntityId> ids{EntityId::player("7"), EntityId::mob(7), EntityId::npc("7")};
+    std::unordered_set<EntityId> ids{EntityId{EntityId::Player{"7"}}, EntityId{EntityId::Mob{7}},
+                                     EntityId{EntityId::Npc{"7"}}};
     EXPECT_EQ(ids.size(), 3u);
-    EXPECT_TRUE(ids.contains(EntityId::mob(7)));
-    EXPECT_FALSE(ids.contains(EntityId::mob(8)));
+    EXPECT_TRUE(ids.contains(EntityId{EntityId::Mob{7}}));
+    EXPECT_FALSE(ids.contains(EntityId{EntityId::Mob{8}}));
 }
 
 } // namespace

@@ -87,10 +87,10 @@ TEST_F(InputTest, SendsAMoveOnlyWhenTheDirectionChanges) {
     run(movement_input);
     hold({KeyCode::ArrowUp, KeyCode::D});
     run(movement_input);
-    world.resource_mut<KeyboardCaptured>().captured = true; // chat bar opens: stop once
+    world.resource_mut<KeyboardCaptured>().value = true; // chat bar opens: stop once
     run(movement_input);
     run(movement_input);
-    world.resource_mut<KeyboardCaptured>().captured = false;
+    world.resource_mut<KeyboardCaptured>().value = false;
     hold({});
     run(movement_input);
 
@@ -104,7 +104,7 @@ TEST_F(InputTest, SendsAMoveOnlyWhenTheDirectionChanges) {
         EXPECT_NEAR(move->direction.x, expected[i].x, 1e-6f) << i;
         EXPECT_NEAR(move->direction.y, expected[i].y, 1e-6f) << i;
     }
-    EXPECT_EQ(world.resource<MoveInput>().direction, Vec2{});
+    EXPECT_EQ(world.resource<MoveInput>().value, Vec2{});
 }
 
 struct PickTest : InputTest {
@@ -132,12 +132,12 @@ struct PickTest : InputTest {
 };
 
 TEST_F(PickTest, PicksTheNearestEntityWithinTheRadius) {
-    world.spawn(EntityId::mob(4), RenderTarget{160.0f, 0.5f, 244.0f});
-    world.spawn(EntityId::npc("vendor"), RenderTarget{162.0f, 0.5f, 244.0f});
+    world.spawn(EntityId{EntityId::Mob{4}}, RenderTarget{{160.0f, 0.5f, 244.0f}});
+    world.spawn(EntityId{EntityId::Npc{"vendor"}}, RenderTarget{{162.0f, 0.5f, 244.0f}});
     click_at(screen(160.0f, 244.0f) + glm::vec2(10.0f, 0.0f));
     const auto& pick = world.resource<PickResult>();
     ASSERT_TRUE(pick.entity);
-    EXPECT_EQ(*pick.entity, EntityId::mob(4));
+    EXPECT_EQ(*pick.entity, EntityId{EntityId::Mob{4}});
     EXPECT_EQ(pick.pos, glm::vec2(160.0f, 244.0f));
     EXPECT_FALSE(pick.missed);
     EXPECT_EQ(world.resource<state::CurrentTarget>().kind, TargetType::Mob);
@@ -153,11 +153,11 @@ TEST_F(PickTest, PicksTheNearestEntityWithinTheRadius) {
 
 TEST_F(PickTest, TiesKeepTheEarlierAndTheRadiusIsExclusive) {
     const glm::vec2 p = screen(160.0f, 244.0f);
-    world.spawn(EntityId::player("ann:hero"), RenderTarget{160.0f, 0.5f, 244.0f});
-    world.spawn(EntityId::mob(9), RenderTarget{160.0f, 0.5f, 244.0f});
+    world.spawn(EntityId{EntityId::Player{"ann:hero"}}, RenderTarget{{160.0f, 0.5f, 244.0f}});
+    world.spawn(EntityId{EntityId::Mob{9}}, RenderTarget{{160.0f, 0.5f, 244.0f}});
     click_at(p + glm::vec2(30.0f, 0.0f));
     ASSERT_TRUE(world.resource<PickResult>().entity);
-    EXPECT_EQ(*world.resource<PickResult>().entity, EntityId::player("ann:hero"));
+    EXPECT_EQ(*world.resource<PickResult>().entity, EntityId{EntityId::Player{"ann:hero"}});
     EXPECT_EQ(world.resource<state::CurrentTarget>().kind, TargetType::Player);
 
     click_at(p + glm::vec2(0.0f, pick_radius));
@@ -167,7 +167,7 @@ TEST_F(PickTest, TiesKeepTheEarlierAndTheRadiusIsExclusive) {
 }
 
 TEST_F(PickTest, IgnoresClicksOverTheHudAndHeldButtons) {
-    world.spawn(EntityId::mob(4), RenderTarget{160.0f, 0.5f, 244.0f});
+    world.spawn(EntityId{EntityId::Mob{4}}, RenderTarget{{160.0f, 0.5f, 244.0f}});
     world.resource_mut<ui::hud::UiHovered>().value = true;
     click_at(screen(160.0f, 244.0f));
     EXPECT_FALSE(world.resource<PickResult>().entity);

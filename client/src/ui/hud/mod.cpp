@@ -3,8 +3,13 @@
 #include "engine/app/state.hpp"
 #include "engine/ui/interaction.hpp"
 #include "state/app_state.hpp"
+#include "ui/hud/admin.hpp"
 #include "ui/hud/blocks_clicks.hpp"
+#include "ui/hud/chat.hpp"
 #include "ui/hud/chat_log.hpp"
+#include "ui/hud/hud_flags.hpp"
+#include "ui/hud/pause.hpp"
+#include "ui/hud/plates.hpp"
 #include "ui/hud/ui_hovered.hpp"
 
 namespace client::ui::hud {
@@ -12,9 +17,23 @@ namespace client::ui::hud {
 void HudPlugin::build(engine::App& app) const {
     app.init_resource<UiHovered>();
     app.init_resource<ChatLog>();
+    app.init_resource<plates::FpsMode>();
+    app.init_resource<plates::WorldLabels>();
+    app.init_resource<HudFlags>();
+    app.init_resource<admin::AdminState>();
+    app.init_resource<admin::AdminStage>();
     app.add_systems(engine::Update, ui_hover_system)
         .run_if(engine::in_state(state::AppState::Game))
         .label("ui_hover_system");
+    app.add_systems(engine::Update, chat::chat_input_system, chat::update_chat_log,
+                    plates::update_player_plate, plates::update_target_plate,
+                    plates::update_world_labels, plates::fps_overlay)
+        .run_if(engine::in_state(state::AppState::Game));
+    app.add_systems(engine::Update, pause::ensure_pause_menu, pause::pause_menu_system)
+        .run_if(engine::in_state(state::AppState::Game));
+    app.add_systems(engine::Update, admin::ensure_admin_stage, admin::admin_window_system,
+                    admin::admin_button_system)
+        .run_if(engine::in_state(state::AppState::Game));
 }
 
 void ui_hover_system(engine::World& world) {
