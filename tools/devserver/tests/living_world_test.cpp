@@ -1,5 +1,7 @@
 #include "devserver/living_world.hpp"
 
+#include "map/island.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,6 +37,9 @@ TEST(LivingWorld, PopulatesThreeMobsOfEachKindAndAVendorNearTheStart) {
         EXPECT_GE(d, 4.0f);
         EXPECT_LE(d, 9.0f);
         EXPECT_GT(mob.health, 0);
+        EXPECT_NE(shared::map::tile_kind(static_cast<int>(mob.position.x),
+                                         static_cast<int>(mob.position.y)),
+                  shared::map::TileKind::Water);
     }
     for (int k : kinds)
         EXPECT_EQ(k, 3);

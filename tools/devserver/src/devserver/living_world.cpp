@@ -1,5 +1,6 @@
 #include "devserver/living_world.hpp"
 
+#include "map/island.hpp"
 #include "proto/mob_kind.hpp"
 #include "rng/wyrand.hpp"
 
@@ -19,6 +20,13 @@ using shared::proto::Vec2;
 
 constexpr const char* kind_names[] = {"Skeleton", "Goblin", "Orc", "Ghoul"};
 
+// True when the ground at p is not water.
+bool on_land(Vec2 p) {
+    return shared::map::tile_kind(static_cast<std::int32_t>(std::floor(p.x)),
+                                  static_cast<std::int32_t>(std::floor(p.y))) !=
+           shared::map::TileKind::Water;
+}
+
 float distance(Vec2 a, Vec2 b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
@@ -37,10 +45,14 @@ LivingWorld::LivingWorld(shared::proto::CharacterSnapshot me, std::uint64_t seed
     std::uint32_t id = 1;
     for (std::uint8_t kind = 0; kind < 4; ++kind) {
         for (int i = 0; i < 3; ++i, ++id) {
-            // Spread round the start, 4 to 9 units away.
-            const float angle = static_cast<float>(id) * 0.52f + draw(0.0f, 0.3f);
-            const float radius = draw(4.0f, 9.0f);
-            const Vec2 home{start.x + radius * std::cos(angle), start.y + radius * std::sin(angle)};
+            // Spread round the start, 4 to 9 units away, on land where there is some.
+            Vec2 home = start;
+            for (int tries = 0; tries < 16; ++tries) {
+                const float angle = static_cast<float>(id) * 0.52f + draw(0.0f, 6.28f);
+                const float radius = draw(4.0f, 9.0f);
+                home = {start.x + radius * std::cos(angle), start.y + radius * std::sin(angle)};
+                if (on_land(home)) break;
+            }
             shared::proto::MobSnapshot mob;
             mob.id = id;
             mob.kind = static_cast<MobKind>(kind);
@@ -89,7 +101,8 @@ void LivingWorld::wander(shared::proto::MobSnapshot& mob, Home& home, float dt) 
     if (left < 0.05f) {
         home.rest -= dt;
         if (home.rest <= 0.0f) {
-            home.goal = {home.home.x + draw(-2.5f, 2.5f), home.home.y + draw(-2.5f, 2.5f)};
+            const Vec2 goal{home.home.x + draw(-2.5f, 2.5f), home.home.y + draw(-2.5f, 2.5f)};
+            home.goal = on_land(goal) ? goal : home.home;
             home.rest = draw(1.0f, 3.0f);
         }
         return;

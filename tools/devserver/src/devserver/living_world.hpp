@@ -1,8 +1,8 @@
 #pragma once
 // A small living world around one selected character, for tests and local play.
 //
-// What: the player moves with its last Move direction; three mobs of each kind wander near
-// their homes around the player's start; one vendor NPC stands by with offers from the item
+// What: the player moves with its last Move direction; three mobs of each kind wander on land
+// near their homes around the player's start; one vendor NPC stands by with offers from the item
 // catalogue. While the player targets a mob close by, the two trade blows once a second
 // (Attack events), the player is healed now and then (Heal) and a slain mob gives experience
 // (Xp) and comes back at its home. Deterministic: one wyrand state with a fixed seed.
