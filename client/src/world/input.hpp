@@ -1,0 +1,24 @@
+#pragma once
+// World input hand-overs: what this frame's click picked, and whether a HUD text input owns
+// the keyboard.
+
+#include "proto/vec2.hpp"
+#include "world/entities.hpp"
+
+#include <optional>
+
+namespace client::world {
+
+// The entity picked by this frame's left click; cleared at the start of every pick.
+struct PickResult {
+    std::optional<EntityId> entity;
+    shared::proto::Vec2 pos; // picked entity's ground x and z; meaningful with an entity
+    bool missed = false;     // a click on the world found nothing
+};
+
+// True while a HUD text input (the chat bar) owns the keyboard.
+struct KeyboardCaptured {
+    bool value = false;
+};
+
+} // namespace client::world
