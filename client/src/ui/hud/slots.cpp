@@ -152,6 +152,12 @@ void refresh_held_visual(engine::World& world, const HeldItem& held) {
     if (!def) return;
     Node n = square(32);
     n.position_type = PositionType::Absolute;
+    // The picture is replaced every frame after held_item_follow may have run, so it starts
+    // at the cursor; left at auto it would show in the corner.
+    if (const auto at = cursor(world)) {
+        n.left = Val::px(at->x + 6);
+        n.top = Val::px(at->y + 6);
+    }
     cmd.spawn(HeldItemVisual{}, world::GameEntity{}, n,
               icon_of(*def, world.try_resource_mut<engine::AssetServer>()));
 }
