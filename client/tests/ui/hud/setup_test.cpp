@@ -188,5 +188,18 @@ TEST_F(HudSetup, ReenteringTheGameStartsAFreshHud) {
     EXPECT_EQ(w().resource<FpsMode>().value, 2);
 }
 
+// Stands in for the world's picking: picks the NPC "vendor" beside the own character.
+void fake_pick(engine::World& world) {
+    world.resource_mut<world::PickResult>() = {
+        world::EntityId{world::EntityId::Npc{"vendor"}}, {1.0f, 1.0f}, false};
+}
+
+TEST_F(HudSetup, HotkeysRunAfterThisFramesPick) {
+    app.add_systems(engine::Update, fake_pick).label("pick_system");
+    spawn_own(0.0f, 0.0f);
+    app.update();
+    EXPECT_EQ(flags().vendor, "vendor") << "the pick of this frame opens the vendor at once";
+}
+
 } // namespace
 } // namespace client::ui::hud
