@@ -1,13 +1,18 @@
 #pragma once
-// World input hand-overs: what this frame's click picked, and whether a HUD text input owns
-// the keyboard.
+// Hand-over state of the world's input: the last movement direction sent, what this frame's
+// click picked, and whether a HUD text input owns the keyboard.
 
 #include "proto/vec2.hpp"
 #include "world/entities.hpp"
 
 #include <optional>
 
-namespace client::world {
+namespace client::world::input {
+
+// The last direction sent to the server in a move request; (0, 0) when standing.
+struct MoveInput {
+    shared::proto::Vec2 value;
+};
 
 // The entity picked by this frame's left click; cleared at the start of every pick.
 struct PickResult {
@@ -21,4 +26,4 @@ struct KeyboardCaptured {
     bool value = false;
 };
 
-} // namespace client::world
+} // namespace client::world::input

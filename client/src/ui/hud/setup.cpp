@@ -221,7 +221,7 @@ void teardown_hud(engine::World& world) {
     world.insert_resource(WorldLabels{});
     world.insert_resource(ChatLog{});
     world.insert_resource(state::CurrentTarget{});
-    world.insert_resource(world::KeyboardCaptured{});
+    world.insert_resource(world::input::KeyboardCaptured{});
     world.insert_resource(widgets::TextFocus{});
 }
 
@@ -235,7 +235,7 @@ void hud_input_system(engine::World& world) {
         if (b.value == 1) toggle(flags.player_open);
     }
 
-    if (const auto* pick = world.try_resource<world::PickResult>();
+    if (const auto* pick = world.try_resource<world::input::PickResult>();
         pick && pick->entity && std::holds_alternative<world::EntityId::Npc>(pick->entity->value)) {
         if (const auto own = local_pos(world)) {
             const auto [x, z] = own->second;
@@ -244,7 +244,7 @@ void hud_input_system(engine::World& world) {
         }
     }
 
-    const auto* captured = world.try_resource<world::KeyboardCaptured>();
+    const auto* captured = world.try_resource<world::input::KeyboardCaptured>();
     const auto* keys = world.try_resource<engine::ButtonInput<engine::KeyCode>>();
     if ((!captured || !captured->value) && keys) {
         if (keys->just_pressed(engine::KeyCode::I)) toggle(flags.inventory_open);

@@ -18,6 +18,7 @@
 #include "state/world_state.hpp"
 #include "ui/hud/mod.hpp"
 #include "ui/widgets/components.hpp"
+#include "world/camera.hpp"
 #include "world/entities.hpp"
 #include "world/input.hpp"
 #include "world/mod.hpp"
@@ -41,11 +42,14 @@ protected:
         app.init_resource<state::PlayerData>();
         app.init_resource<state::CurrentTarget>();
         app.init_resource<widgets::TextFocus>();
-        app.init_resource<world::KeyboardCaptured>();
-        app.init_resource<world::PickResult>();
+        app.init_resource<world::input::KeyboardCaptured>();
+        app.init_resource<world::input::PickResult>();
         app.init_resource<engine::ButtonInput<engine::KeyCode>>();
         app.init_resource<engine::ButtonInput<engine::MouseButton>>();
-        app.add_plugin(world::WorldPlugin{});
+        // The world's teardown alone: the rest of its plugin needs the renderer's stores.
+        app.init_resource<world::camera::CameraZoom>();
+        app.init_resource<world::input::MoveInput>();
+        app.add_systems(engine::OnExit(state::AppState::Game), world::teardown_game);
         app.add_plugin(HudPlugin{});
         auto& session = w().resource_mut<state::Session>();
         session.account = "ann";

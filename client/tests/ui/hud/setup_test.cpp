@@ -29,10 +29,10 @@ protected:
 
     // Picks the NPC "vendor" standing at (x, z) this frame.
     void pick_vendor(float x, float z) {
-        w().resource_mut<world::PickResult>() = {
+        w().resource_mut<world::input::PickResult>() = {
             world::EntityId{world::EntityId::Npc{"vendor"}}, {x, z}, false};
         app.update();
-        w().resource_mut<world::PickResult>() = {};
+        w().resource_mut<world::input::PickResult>() = {};
     }
 };
 
@@ -94,7 +94,7 @@ TEST_F(HudSetup, HotkeysToggleWindowsUnlessTheKeyboardIsCaptured) {
     tap(KeyCode::E);
     EXPECT_TRUE(flags().inventory_open);
     EXPECT_TRUE(flags().player_open);
-    w().resource_mut<world::KeyboardCaptured>().value = true;
+    w().resource_mut<world::input::KeyboardCaptured>().value = true;
     tap(KeyCode::I);
     tap(KeyCode::Escape);
     EXPECT_TRUE(flags().inventory_open);
@@ -170,7 +170,7 @@ TEST_F(HudSetup, ReenteringTheGameStartsAFreshHud) {
     w().resource_mut<HeldItem>().source = HeldSource{HeldSource::Inventory{3}};
     w().resource_mut<ChatLog>().entries.push_back({"a", "hi", 0});
     w().resource_mut<state::CurrentTarget>() = {"7", TargetType::Mob};
-    w().resource_mut<world::KeyboardCaptured>().value = true;
+    w().resource_mut<world::input::KeyboardCaptured>().value = true;
     w().resource_mut<widgets::TextFocus>().entity = *find<ChatBar>();
     w().resource_mut<engine::NextState<state::AppState>>().set(state::AppState::Settings);
     app.update();
@@ -183,14 +183,14 @@ TEST_F(HudSetup, ReenteringTheGameStartsAFreshHud) {
     EXPECT_EQ(w().resource<HeldItem>(), HeldItem{});
     EXPECT_TRUE(w().resource<ChatLog>().entries.empty());
     EXPECT_EQ(w().resource<state::CurrentTarget>().kind, TargetType::None);
-    EXPECT_FALSE(w().resource<world::KeyboardCaptured>().value);
+    EXPECT_FALSE(w().resource<world::input::KeyboardCaptured>().value);
     EXPECT_FALSE(w().resource<widgets::TextFocus>().entity);
     EXPECT_EQ(w().resource<FpsMode>().value, 2);
 }
 
 // Stands in for the world's picking: picks the NPC "vendor" beside the own character.
 void fake_pick(engine::World& world) {
-    world.resource_mut<world::PickResult>() = {
+    world.resource_mut<world::input::PickResult>() = {
         world::EntityId{world::EntityId::Npc{"vendor"}}, {1.0f, 1.0f}, false};
 }
 

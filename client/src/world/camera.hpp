@@ -1,0 +1,11 @@
+#pragma once
+// The world camera's zoom factor, shared by the camera systems and the game's teardown.
+
+namespace client::world::camera {
+
+// Factor on the camera's offset from its focus; always within 0.6 to 1.8.
+struct CameraZoom {
+    float value = 1.0f;
+};
+
+} // namespace client::world::camera
