@@ -371,15 +371,19 @@ void tooltip_system(engine::World& world) {
         }
     }
     const auto at = cursor(world);
-    Node* node = world.get_mut<Node>(*root);
-    if (!node) return;
-    if (!at || !shown) {
-        if (node->display != Display::None) node->display = Display::None;
-        return;
+    const Node* current = world.get<Node>(*root);
+    if (!current) return;
+    Node next = *current;
+    if (at && shown) {
+        next.left = Val::px(at->x + 14);
+        next.top = Val::px(at->y + 14);
+        next.display = Display::Flex;
+    } else {
+        next.display = Display::None;
     }
-    node->left = Val::px(at->x + 14);
-    node->top = Val::px(at->y + 14);
-    node->display = Display::Flex;
+    // Written only on a change, so the layout is not redone every frame.
+    if (!(next == *current)) *world.get_mut<Node>(*root) = next;
+    if (!at || !shown) return;
     auto q = world.query<Text>(engine::With<TooltipBox>{});
     if (q.count() != 1) return;
     auto [box] = *q.single();
@@ -389,9 +393,12 @@ void tooltip_system(engine::World& world) {
 void held_item_follow(engine::World& world) {
     const auto at = cursor(world);
     if (!at) return;
+    const Val left = Val::px(at->x + 6);
+    const Val top = Val::px(at->y + 6);
     for (auto [node] : world.query<Node>(engine::With<HeldItemVisual>{})) {
-        node->left = Val::px(at->x + 6);
-        node->top = Val::px(at->y + 6);
+        if (std::as_const(node)->left == left && std::as_const(node)->top == top) continue;
+        node->left = left;
+        node->top = top;
     }
 }
 
