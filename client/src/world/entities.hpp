@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <variant>
 
-namespace client::world {
+namespace client::world::entities {
 
 // Which snapshot entry a world entity shows; equal only for the same variant and payload.
 struct EntityId {
@@ -27,6 +28,10 @@ struct EntityId {
 
     std::variant<Player, Mob, Npc> value;
     bool operator==(const EntityId&) const = default;
+
+    static EntityId player(std::string key) { return {Player{std::move(key)}}; }
+    static EntityId mob(std::uint32_t id) { return {Mob{id}}; }
+    static EntityId npc(std::string key) { return {Npc{std::move(key)}}; }
 };
 
 // The entity's latest server position (y on the ground); the point it glides towards.
@@ -37,15 +42,15 @@ struct RenderTarget {
     bool operator==(const RenderTarget&) const = default;
 };
 
-} // namespace client::world
+} // namespace client::world::entities
 
 template <>
-struct std::hash<client::world::EntityId> {
-    std::size_t operator()(const client::world::EntityId& id) const noexcept {
+struct std::hash<client::world::entities::EntityId> {
+    std::size_t operator()(const client::world::entities::EntityId& id) const noexcept {
         const std::size_t payload = std::visit(
             [](const auto& v) -> std::size_t {
                 using V = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<V, client::world::EntityId::Mob>)
+                if constexpr (std::is_same_v<V, client::world::entities::EntityId::Mob>)
                     return std::hash<std::uint32_t>{}(v.id);
                 else
                     return std::hash<std::string>{}(v.key);

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include <glm/vec2.hpp>
+
 namespace client::world::input {
 
 // The last direction sent to the server in a move request; (0, 0) when standing.
@@ -16,9 +18,9 @@ struct MoveInput {
 
 // The entity picked by this frame's left click; cleared at the start of every pick.
 struct PickResult {
-    std::optional<EntityId> entity;
-    shared::proto::Vec2 pos; // picked entity's ground x and z; meaningful with an entity
-    bool missed = false;     // a click on the world found nothing
+    std::optional<entities::EntityId> entity;
+    glm::vec2 pos{0.0f}; // picked entity's ground x and z; meaningful with an entity
+    bool missed = false; // a click on the world found nothing
 };
 
 // True while a HUD text input (the chat bar) owns the keyboard.

@@ -29,6 +29,9 @@
 namespace client::ui::hud {
 namespace {
 
+using slots::InvSlot;
+using windows::GameWindow;
+
 std::filesystem::path artifact_dir() {
     std::error_code ec;
     std::filesystem::create_directories(BRIMLOW_ARTIFACT_DIR, ec);
@@ -89,8 +92,8 @@ TEST(HudWindowsScreenshot, InventoryPlayerAndVendorOverTheGame) {
 
     w.resource_mut<engine::NextState<state::AppState>>().set(state::AppState::Game);
     window.step(2);
-    w.spawn(world::EntityId{world::EntityId::Player{"ann:ann"}},
-            world::RenderTarget{160.0f, 0.0f, 244.0f});
+    w.spawn(world::entities::EntityId{world::entities::EntityId::Player{"ann:ann"}},
+            world::entities::RenderTarget{160.0f, 0.0f, 244.0f});
     w.resource_mut<HudFlags>() = HudFlags{"vendor", true, true, false, false, false};
     window.step(3);
 

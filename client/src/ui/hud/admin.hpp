@@ -10,7 +10,10 @@
 #include <optional>
 #include <variant>
 
-namespace client::ui::hud {
+namespace client::ui::hud::admin {
+
+// The HUD's "Admin" button; a press toggles the catalogue window.
+struct AdminOpenButton {};
 
 // The catalogue's view state.
 struct AdminState {
@@ -36,4 +39,4 @@ struct AdminStage {
     bool built = false;
 };
 
-} // namespace client::ui::hud
+} // namespace client::ui::hud::admin

@@ -20,27 +20,28 @@ void HudPlugin::build(engine::App& app) const {
     app.init_resource<HeldItem>();
     app.init_resource<UiHovered>();
     app.init_resource<ChatLog>();
-    app.init_resource<FpsMode>();
-    app.init_resource<Dragging>();
-    app.init_resource<WorldLabels>();
+    app.init_resource<plates::FpsMode>();
+    app.init_resource<windows::Dragging>();
+    app.init_resource<plates::WorldLabels>();
     app.init_resource<HudFlags>();
-    app.init_resource<AdminState>();
-    app.init_resource<AdminStage>();
+    app.init_resource<admin::AdminState>();
+    app.init_resource<admin::AdminStage>();
 
-    app.add_systems(engine::OnEnter(state::AppState::Game), setup_hud);
-    app.add_systems(engine::OnExit(state::AppState::Game), teardown_hud);
+    app.add_systems(engine::OnEnter(state::AppState::Game), setup::setup_hud);
+    app.add_systems(engine::OnExit(state::AppState::Game), setup::teardown_hud);
 
     const auto in_game = engine::in_state(state::AppState::Game);
-    app.add_systems(engine::Update, apply_icon_paths).run_if(in_game);
+    app.add_systems(engine::Update, setup::apply_icon_paths).run_if(in_game);
     app.add_systems(engine::Update, ui_hover_system).run_if(in_game).label("ui_hover_system");
-    app.add_systems(engine::Update, hud_input_system)
+    app.add_systems(engine::Update, setup::hud_input_system)
         .run_if(in_game)
         .label("hud_input_system")
         .after("pick_system");
     // Chat: chat_input_system, update_chat_log.
     // Plates: update_player_plate, update_target_plate, update_world_labels, fps_overlay.
-    app.add_systems(engine::Update, ensure_windows, slot_click_system, mouse_click_system,
-                    tooltip_system, held_item_follow, window_drag_system, window_close_system)
+    app.add_systems(engine::Update, windows::ensure_windows, slots::slot_click_system,
+                    slots::mouse_click_system, slots::tooltip_system, slots::held_item_follow,
+                    windows::window_drag_system, windows::window_close_system)
         .run_if(in_game);
     // Pause menu: ensure_pause_menu, pause_menu_system.
     // Mob catalogue: ensure_admin_stage, admin_window_system, admin_button_system.

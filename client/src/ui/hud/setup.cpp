@@ -10,8 +10,8 @@
 #include "state/current_target.hpp"
 #include "ui/hud/admin.hpp"
 #include "ui/hud/blocks_clicks.hpp"
+#include "ui/hud/chat.hpp"
 #include "ui/hud/chat_log.hpp"
-#include "ui/hud/components.hpp"
 #include "ui/hud/held_item.hpp"
 #include "ui/hud/hud_flags.hpp"
 #include "ui/hud/plates.hpp"
@@ -26,7 +26,18 @@
 #include <utility>
 #include <vector>
 
-namespace client::ui::hud {
+namespace client::ui::hud::setup {
+
+using admin::AdminOpenButton;
+using admin::AdminStage;
+using admin::AdminState;
+using chat::ChatBar;
+using chat::ChatInputText;
+using chat::ChatLogText;
+using namespace plates;
+using slots::local_pos;
+using slots::TooltipBox;
+using slots::TooltipRoot;
 
 using namespace engine::ui;
 using engine::Color;
@@ -236,11 +247,12 @@ void hud_input_system(engine::World& world) {
     }
 
     if (const auto* pick = world.try_resource<world::input::PickResult>();
-        pick && pick->entity && std::holds_alternative<world::EntityId::Npc>(pick->entity->value)) {
+        pick && pick->entity &&
+        std::holds_alternative<world::entities::EntityId::Npc>(pick->entity->value)) {
         if (const auto own = local_pos(world)) {
             const auto [x, z] = own->second;
             if (ground_distance(x, z, pick->pos.x, pick->pos.y) <= vendor_open_range)
-                flags.vendor = std::get<world::EntityId::Npc>(pick->entity->value).key;
+                flags.vendor = std::get<world::entities::EntityId::Npc>(pick->entity->value).key;
         }
     }
 
@@ -284,4 +296,4 @@ void apply_icon_paths(engine::World& world) {
     }
 }
 
-} // namespace client::ui::hud
+} // namespace client::ui::hud::setup

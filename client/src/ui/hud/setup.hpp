@@ -10,7 +10,21 @@
 
 #include "engine/ecs/world.hpp"
 
-namespace client::ui::hud {
+#include <cstdint>
+#include <string>
+
+namespace client::ui::hud::setup {
+
+// The HUD's root node.
+struct HudRoot {};
+// 0 toggles the inventory window, 1 the player window.
+struct CircleButton {
+    std::uint8_t value = 0;
+};
+// Asset path of an image still to be loaded into the node's image.
+struct IconPath {
+    std::string path;
+};
 
 // Spawns a fresh HUD tree under a `HudRoot` marked `GameEntity`.
 void setup_hud(engine::World& world);
@@ -25,4 +39,4 @@ void apply_icon_paths(engine::World& world);
 // Ground distance within which a picked NPC opens its vendor window.
 inline constexpr float vendor_open_range = 10.0f;
 
-} // namespace client::ui::hud
+} // namespace client::ui::hud::setup

@@ -13,7 +13,6 @@
 #include "proto/message.hpp"
 #include "state/session.hpp"
 #include "theme/item_icon.hpp"
-#include "ui/hud/components.hpp"
 #include "ui/hud/held_item.hpp"
 #include "ui/hud/hud_flags.hpp"
 #include "world/entities.hpp"
@@ -24,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace client::ui::hud {
+namespace client::ui::hud::slots {
 
 using namespace engine::ui;
 using engine::Color;
@@ -192,8 +191,9 @@ std::optional<std::pair<std::string, std::pair<float, float>>> local_pos(engine:
     const auto* session = world.try_resource<state::Session>();
     if (!session) return std::nullopt;
     const std::string key = session->char_key();
-    for (auto [id, target] : world.query<const world::EntityId, const world::RenderTarget>()) {
-        const auto* player = std::get_if<world::EntityId::Player>(&id.value);
+    for (auto [id, target] :
+         world.query<const world::entities::EntityId, const world::entities::RenderTarget>()) {
+        const auto* player = std::get_if<world::entities::EntityId::Player>(&id.value);
         if (player && player->key == key) return std::pair{key, std::pair{target.x, target.z}};
     }
     return std::nullopt;
@@ -402,4 +402,4 @@ void held_item_follow(engine::World& world) {
     }
 }
 
-} // namespace client::ui::hud
+} // namespace client::ui::hud::slots

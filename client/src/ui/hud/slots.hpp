@@ -22,7 +22,7 @@
 #include <string_view>
 #include <utility>
 
-namespace client::ui::hud {
+namespace client::ui::hud::slots {
 
 // An inventory cell: the slot index it shows.
 struct InvSlot {
@@ -42,6 +42,9 @@ struct TooltipText {
 };
 // The picture of the held item that follows the cursor.
 struct HeldItemVisual {};
+// The tooltip panel and its text, spawned by the HUD set-up.
+struct TooltipRoot {};
+struct TooltipBox {};
 
 // Labels of the player window's equipment slots, by `EquipSlot` number.
 std::string_view equip_slot_label(std::uint8_t slot);
@@ -74,4 +77,4 @@ void tooltip_system(engine::World& world);
 // Keeps the held-item picture next to the cursor.
 void held_item_follow(engine::World& world);
 
-} // namespace client::ui::hud
+} // namespace client::ui::hud::slots

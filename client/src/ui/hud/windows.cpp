@@ -19,7 +19,9 @@
 #include <utility>
 #include <vector>
 
-namespace client::ui::hud {
+namespace client::ui::hud::windows {
+
+using namespace slots;
 
 using namespace engine::ui;
 using engine::Color;
@@ -80,7 +82,7 @@ WindowPlacement window_placement(WindowKind kind) {
     return {};
 }
 
-void spawn_window(engine::Commands& cmd, WindowKind kind, std::string title, float width) {
+void spawn_window(engine::Commands& cmd, WindowKind kind, std::string_view title, float width) {
     const WindowPlacement at = window_placement(kind);
     Node frame;
     frame.position_type = PositionType::Absolute;
@@ -102,7 +104,7 @@ void spawn_window(engine::Commands& cmd, WindowKind kind, std::string title, flo
     bar.justify_content = JustifyContent::SpaceBetween;
     const Entity title_bar = cmd.spawn_child(root, DragHandle{root}, Interaction::None, bar,
                                              BackgroundColor{Color::srgb(0.25f, 0.28f, 0.30f)});
-    cmd.spawn_child(title_bar, Node{}, Text{std::move(title)}, TextFont{14}, TextColor{text});
+    cmd.spawn_child(title_bar, Node{}, Text{std::string(title)}, TextFont{14}, TextColor{text});
     Node close;
     close.width = Val::px(18);
     close.height = Val::px(18);
@@ -228,4 +230,4 @@ void window_close_system(engine::World& world) {
     if (!(flags == world.resource<HudFlags>())) world.resource_mut<HudFlags>() = std::move(flags);
 }
 
-} // namespace client::ui::hud
+} // namespace client::ui::hud::windows

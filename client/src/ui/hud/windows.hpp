@@ -15,12 +15,12 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <utility>
 
 #include <glm/vec2.hpp>
 
-namespace client::ui::hud {
+namespace client::ui::hud::windows {
 
 enum class WindowKind : std::uint8_t { Inventory = 0, Player = 1, Vendor = 2, Admin = 3 };
 
@@ -55,7 +55,7 @@ struct WindowPlacement {
 WindowPlacement window_placement(WindowKind kind);
 
 // Spawns one window of `kind` with its title bar and an empty body.
-void spawn_window(engine::Commands& cmd, WindowKind kind, std::string title, float width);
+void spawn_window(engine::Commands& cmd, WindowKind kind, std::string_view title, float width);
 // Opens, closes and refills the inventory, player and vendor windows; every frame in the game.
 void ensure_windows(engine::World& world);
 // Drags a window while its title bar is pressed and the left button held.
@@ -63,4 +63,4 @@ void window_drag_system(engine::World& world);
 // Clears the flag of the window whose "x" was pressed this frame.
 void window_close_system(engine::World& world);
 
-} // namespace client::ui::hud
+} // namespace client::ui::hud::windows

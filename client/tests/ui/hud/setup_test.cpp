@@ -1,19 +1,28 @@
 #include "ui/hud/setup.hpp"
 
 #include "engine/ui/components.hpp"
+#include "ui/hud/admin.hpp"
 #include "ui/hud/blocks_clicks.hpp"
+#include "ui/hud/chat.hpp"
 #include "ui/hud/chat_log.hpp"
-#include "ui/hud/components.hpp"
 #include "ui/hud/held_item.hpp"
 #include "ui/hud/hud_fixture.hpp"
 #include "ui/hud/hud_flags.hpp"
 #include "ui/hud/plates.hpp"
+#include "ui/hud/slots.hpp"
 #include "ui/hud/ui_hovered.hpp"
 
 #include <gtest/gtest.h>
 
 namespace client::ui::hud {
 namespace {
+
+using namespace admin;
+using namespace chat;
+using namespace plates;
+using namespace setup;
+using slots::TooltipBox;
+using slots::TooltipRoot;
 
 using engine::KeyCode;
 using engine::ui::Interaction;
@@ -30,7 +39,7 @@ protected:
     // Picks the NPC "vendor" standing at (x, z) this frame.
     void pick_vendor(float x, float z) {
         w().resource_mut<world::input::PickResult>() = {
-            world::EntityId{world::EntityId::Npc{"vendor"}}, {x, z}, false};
+            world::entities::EntityId{world::entities::EntityId::Npc{"vendor"}}, {x, z}, false};
         app.update();
         w().resource_mut<world::input::PickResult>() = {};
     }
@@ -158,7 +167,8 @@ TEST_F(HudSetup, PickedVendorOpensWithinTenUnits) {
 TEST_F(HudSetup, PickedVendorNeedsTheOwnCharacter) {
     pick_vendor(0.0f, 0.0f);
     EXPECT_FALSE(flags().vendor);
-    w().spawn(world::EntityId{world::EntityId::Player{"bob:bob"}}, world::RenderTarget{});
+    w().spawn(world::entities::EntityId{world::entities::EntityId::Player{"bob:bob"}},
+              world::entities::RenderTarget{});
     pick_vendor(0.0f, 0.0f);
     EXPECT_FALSE(flags().vendor);
 }
@@ -191,7 +201,7 @@ TEST_F(HudSetup, ReenteringTheGameStartsAFreshHud) {
 // Stands in for the world's picking: picks the NPC "vendor" beside the own character.
 void fake_pick(engine::World& world) {
     world.resource_mut<world::input::PickResult>() = {
-        world::EntityId{world::EntityId::Npc{"vendor"}}, {1.0f, 1.0f}, false};
+        world::entities::EntityId{world::entities::EntityId::Npc{"vendor"}}, {1.0f, 1.0f}, false};
 }
 
 TEST_F(HudSetup, HotkeysRunAfterThisFramesPick) {

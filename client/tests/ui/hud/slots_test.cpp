@@ -3,7 +3,6 @@
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/ui/components.hpp"
-#include "ui/hud/components.hpp"
 #include "ui/hud/held_item.hpp"
 #include "ui/hud/hud_fixture.hpp"
 #include "ui/hud/hud_flags.hpp"
@@ -12,6 +11,8 @@
 
 namespace client::ui::hud {
 namespace {
+
+using namespace slots;
 
 using engine::KeyCode;
 using engine::ui::Interaction;

@@ -13,6 +13,8 @@
 namespace client::ui::hud {
 namespace {
 
+using namespace windows;
+
 using engine::KeyCode;
 using engine::ui::Interaction;
 using engine::ui::Node;
@@ -65,16 +67,16 @@ TEST_F(HudWindows, HotkeyOpensAndClosesTheInventoryAtItsPlace) {
 
 TEST_F(HudWindows, VendorClosesBeyondTenUnitsInTheSameFrame) {
     spawn_own(50.0f, 50.0f);
-    const engine::Entity own = *find<world::RenderTarget>();
+    const engine::Entity own = *find<world::entities::RenderTarget>();
     put_vendor(50.0f, 50.0f);
     flags().vendor = "vendor";
     app.update();
     app.update();
     ASSERT_TRUE(window(WindowKind::Vendor));
-    w().get_mut<world::RenderTarget>(own)->x = 59.9f;
+    w().get_mut<world::entities::RenderTarget>(own)->x = 59.9f;
     app.update();
     EXPECT_TRUE(flags().vendor);
-    w().get_mut<world::RenderTarget>(own)->x = 60.5f;
+    w().get_mut<world::entities::RenderTarget>(own)->x = 60.5f;
     app.update();
     EXPECT_FALSE(flags().vendor);
     EXPECT_FALSE(window(WindowKind::Vendor));
