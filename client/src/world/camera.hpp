@@ -1,7 +1,10 @@
 #pragma once
-// The world camera's zoom factor, shared by the camera systems and the game's teardown.
+// The game camera's marker and zoom, shared by the camera systems and the game's teardown.
 
 namespace client::world::camera {
+
+// The one 3D camera that draws the world to the window.
+struct GameCamera {};
 
 // Factor on the camera's offset from its focus; always within 0.6 to 1.8.
 struct CameraZoom {

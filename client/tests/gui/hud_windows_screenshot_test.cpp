@@ -93,7 +93,7 @@ TEST(HudWindowsScreenshot, InventoryPlayerAndVendorOverTheGame) {
     w.resource_mut<engine::NextState<state::AppState>>().set(state::AppState::Game);
     window.step(2);
     w.spawn(world::entities::EntityId{world::entities::EntityId::Player{"ann:ann"}},
-            world::entities::RenderTarget{160.0f, 0.0f, 244.0f});
+            world::entities::RenderTarget{{160.0f, 0.0f, 244.0f}});
     w.resource_mut<HudFlags>() = HudFlags{"vendor", true, true, false, false, false};
     window.step(3);
 

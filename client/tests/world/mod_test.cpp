@@ -32,6 +32,17 @@ protected:
         }
         return n;
     }
+    // Meshes standing on their own in the world (not parts of a spawned model, such as the
+    // HUD's catalogue previews).
+    int loose_meshes() {
+        int n = 0;
+        for (auto [e] : h.world().query<engine::Entity>(engine::With<engine::Mesh3d>{},
+                                                        engine::Without<engine::Parent>{})) {
+            (void)e;
+            ++n;
+        }
+        return n;
+    }
     testing::TempDir dir;
     testing::ClientHarness h{dir.path()};
 };
@@ -84,7 +95,7 @@ TEST_F(WorldPluginTest, EachEntryBuildsOneStaticWorldAndExitClearsIt) {
         EXPECT_EQ(count<engine::DirectionalLight>(), 1);
         EXPECT_EQ(count<terrain::WaterSurface>(), 1);
         // 66 terrain meshes, the water and the deep plane; merged props may have joined.
-        EXPECT_EQ(count<engine::Mesh3d>() - count<terrain::MergedProps>(), 68);
+        EXPECT_EQ(loose_meshes() - count<terrain::MergedProps>(), 68);
         const auto& ambient = h.world().resource<engine::AmbientLight>();
         EXPECT_EQ(ambient.brightness, 320.0f);
 

@@ -7,7 +7,8 @@
 namespace client::ui::hud {
 
 struct HudFlags {
-    std::optional<std::string> vendor; // NPC key of the open vendor window
+    // Key of the NPC whose vendor window is open.
+    std::optional<std::string> vendor;
     bool inventory_open = false;
     bool player_open = false;
     bool paused = false;

@@ -5,9 +5,11 @@
 #include "state/app_state.hpp"
 #include "ui/hud/admin.hpp"
 #include "ui/hud/blocks_clicks.hpp"
+#include "ui/hud/chat.hpp"
 #include "ui/hud/chat_log.hpp"
 #include "ui/hud/held_item.hpp"
 #include "ui/hud/hud_flags.hpp"
+#include "ui/hud/pause.hpp"
 #include "ui/hud/plates.hpp"
 #include "ui/hud/setup.hpp"
 #include "ui/hud/slots.hpp"
@@ -37,14 +39,19 @@ void HudPlugin::build(engine::App& app) const {
         .run_if(in_game)
         .label("hud_input_system")
         .after("pick_system");
-    // Chat: chat_input_system, update_chat_log.
-    // Plates: update_player_plate, update_target_plate, update_world_labels, fps_overlay.
+    app.add_systems(engine::Update, chat::chat_input_system, chat::update_chat_log,
+                    plates::update_player_plate, plates::update_target_plate,
+                    plates::update_world_labels, plates::fps_overlay)
+        .run_if(in_game);
     app.add_systems(engine::Update, windows::ensure_windows, slots::slot_click_system,
                     slots::mouse_click_system, slots::tooltip_system, slots::held_item_follow,
                     windows::window_drag_system, windows::window_close_system)
         .run_if(in_game);
-    // Pause menu: ensure_pause_menu, pause_menu_system.
-    // Mob catalogue: ensure_admin_stage, admin_window_system, admin_button_system.
+    app.add_systems(engine::Update, pause::ensure_pause_menu, pause::pause_menu_system)
+        .run_if(in_game);
+    app.add_systems(engine::Update, admin::ensure_admin_stage, admin::admin_window_system,
+                    admin::admin_button_system)
+        .run_if(in_game);
 }
 
 void ui_hover_system(engine::World& world) {

@@ -194,7 +194,8 @@ std::optional<std::pair<std::string, std::pair<float, float>>> local_pos(engine:
     for (auto [id, target] :
          world.query<const world::entities::EntityId, const world::entities::RenderTarget>()) {
         const auto* player = std::get_if<world::entities::EntityId::Player>(&id.value);
-        if (player && player->key == key) return std::pair{key, std::pair{target.x, target.z}};
+        if (player && player->key == key)
+            return std::pair{key, std::pair{target.position.x, target.position.z}};
     }
     return std::nullopt;
 }

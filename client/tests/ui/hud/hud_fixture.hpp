@@ -107,7 +107,7 @@ protected:
     // The own character standing at (x, z).
     engine::Entity spawn_own(float x, float z) {
         return w().spawn(world::entities::EntityId{world::entities::EntityId::Player{"ann:ann"}},
-                         world::entities::RenderTarget{x, 0.0f, z});
+                         world::entities::RenderTarget{{x, 0.0f, z}});
     }
 
     // The first entity carrying C.

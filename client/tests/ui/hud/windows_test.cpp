@@ -73,10 +73,10 @@ TEST_F(HudWindows, VendorClosesBeyondTenUnitsInTheSameFrame) {
     app.update();
     app.update();
     ASSERT_TRUE(window(WindowKind::Vendor));
-    w().get_mut<world::entities::RenderTarget>(own)->x = 59.9f;
+    w().get_mut<world::entities::RenderTarget>(own)->position.x = 59.9f;
     app.update();
     EXPECT_TRUE(flags().vendor);
-    w().get_mut<world::entities::RenderTarget>(own)->x = 60.5f;
+    w().get_mut<world::entities::RenderTarget>(own)->position.x = 60.5f;
     app.update();
     EXPECT_FALSE(flags().vendor);
     EXPECT_FALSE(window(WindowKind::Vendor));

@@ -1,0 +1,295 @@
+#include "ui/hud/plates.hpp"
+
+#include "engine/app/time.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/platform/button_input.hpp"
+#include "engine/platform/key_code.hpp"
+#include "engine/platform/window.hpp"
+#include "engine/platform/window_plugin.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/ui/components.hpp"
+#include "proto/target_type.hpp"
+#include "state/current_target.hpp"
+#include "state/session.hpp"
+#include "state/world_state.hpp"
+#include "util/fixed.hpp"
+#include "world/camera.hpp"
+#include "world/mod.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace client::ui::hud::plates {
+
+using engine::ui::Display;
+using engine::ui::Node;
+using engine::ui::Text;
+using engine::ui::Val;
+using world::entities::EntityId;
+
+namespace {
+
+// The one entity carrying marker M, if exactly one does.
+template <class M>
+std::optional<engine::Entity> only(engine::World& world) {
+    std::optional<engine::Entity> found;
+    std::size_t n = 0;
+    for (auto [e] : world.query<engine::Entity>(engine::With<M>{})) {
+        found = e;
+        ++n;
+    }
+    return n == 1 ? found : std::nullopt;
+}
+
+// Writes the text of the one node marked M.
+template <class M>
+void write_text(engine::World& world, std::string text) {
+    if (auto e = only<M>(world))
+        if (Text* t = world.get_mut<Text>(*e)) t->text = std::move(text);
+}
+
+// Writes the width in percent of the one node marked M.
+template <class M>
+void write_width(engine::World& world, float percent) {
+    if (auto e = only<M>(world))
+        if (Node* n = world.get_mut<Node>(*e)) n->width = Val::percent(percent);
+}
+
+float clamp_percent(float p) {
+    return std::clamp(p, 0.0f, 100.0f);
+}
+
+// Seconds since the Unix epoch; 0 before it.
+double unix_now() {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    if (since.count() < 0) return 0.0;
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(since);
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since - secs);
+    return static_cast<double>(secs.count()) + static_cast<double>(nanos.count()) / 1e9;
+}
+
+} // namespace
+
+std::string character_name_text(const shared::proto::CharacterSnapshot& c) {
+    return c.name + " [" + std::to_string(c.level) + "]";
+}
+
+std::string name_text(const shared::proto::WorldSnapshot& snapshot, const EntityId& id) {
+    if (const auto* p = std::get_if<EntityId::Player>(&id.value)) {
+        auto it = snapshot.characters.find(p->key);
+        return it == snapshot.characters.end() ? std::string() : character_name_text(it->second);
+    }
+    if (const auto* m = std::get_if<EntityId::Mob>(&id.value)) {
+        auto it = snapshot.mobs.find(m->id);
+        return it == snapshot.mobs.end() ? std::string() : it->second.name;
+    }
+    const auto& n = std::get<EntityId::Npc>(id.value);
+    auto it = snapshot.npcs.find(n.key);
+    return it == snapshot.npcs.end() ? std::string() : it->second.name;
+}
+
+float health_percent(std::int32_t health, std::int32_t max_health) {
+    if (max_health < 1) return 0.0f;
+    return clamp_percent(static_cast<float>(health) / static_cast<float>(max_health) * 100.0f);
+}
+
+float xp_percent(std::uint32_t level, std::int32_t xp) {
+    // Signed 32-bit arithmetic that wraps like the server's; the shift halves it.
+    const std::uint32_t l = level;
+    const auto need =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(l * (l + 1u) * 100u)) >> 1;
+    if (need <= 0) return 100.0f;
+    return clamp_percent(static_cast<float>(xp) / static_cast<float>(need) * 100.0f);
+}
+
+std::string buff_text(std::optional<double> end, double now) {
+    if (!end) return {};
+    const double remaining = *end - now;
+    if (!(remaining > 0.0)) return {};
+    const double up = std::ceil(remaining);
+    const std::int32_t secs = up >= static_cast<double>(std::numeric_limits<std::int32_t>::max())
+                                  ? std::numeric_limits<std::int32_t>::max()
+                                  : static_cast<std::int32_t>(up);
+    return "Bread buff " + std::to_string(secs) + "s";
+}
+
+std::optional<std::uint32_t> parse_mob_id(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+void count_frame(FpsAccum& accum, float dt) {
+    accum.elapsed += dt;
+    accum.frames += 1;
+    if (!accum.started) {
+        accum.fps = 1.0f / std::max(dt, 0.000001f);
+        accum.frame_ms = dt * 1000.0f;
+        accum.started = true;
+    }
+    if (accum.elapsed >= 2.0f) {
+        const auto frames = static_cast<float>(accum.frames);
+        accum.fps = frames / accum.elapsed;
+        accum.frame_ms = 1000.0f * accum.elapsed / frames;
+        accum.elapsed = 0.0f;
+        accum.frames = 0;
+    }
+}
+
+std::string fps_text(std::uint8_t mode, const FpsAccum& accum) {
+    switch (mode) {
+    case 1:
+        return util::fixed(accum.fps, 0) + " fps";
+    case 2:
+        return util::fixed(accum.fps, 0) + " fps | " + util::fixed(accum.frame_ms, 2) + " ms";
+    default:
+        return {};
+    }
+}
+
+void update_player_plate(engine::World& world) {
+    const auto* ws = world.try_resource<state::WorldState>();
+    const auto* session = world.try_resource<state::Session>();
+    if (!ws || !session || !ws->loaded) return;
+    const auto it = ws->snapshot.characters.find(session->char_key());
+    if (it == ws->snapshot.characters.end()) return;
+    const shared::proto::CharacterSnapshot& me = it->second;
+    write_text<PlayerPlateText>(world, character_name_text(me));
+    write_width<PlayerHpBar>(world, health_percent(me.health, me.max_health));
+    write_width<PlayerXpBar>(world, xp_percent(me.level, me.xp));
+    write_text<PlayerBuffText>(world, buff_text(me.food_buff_end, unix_now()));
+}
+
+void update_target_plate(engine::World& world) {
+    using shared::proto::TargetType;
+    const auto plate = only<TargetPlate>(world);
+    if (!plate) return;
+    const auto& snap = world.resource<state::WorldState>().snapshot;
+    const auto& target = world.resource<state::CurrentTarget>();
+
+    struct Found {
+        std::string text;
+        std::int32_t health;
+        std::int32_t max_health;
+    };
+    std::optional<Found> found;
+    switch (target.kind) {
+    case TargetType::Player:
+        if (auto it = snap.characters.find(target.id); it != snap.characters.end())
+            found =
+                Found{character_name_text(it->second), it->second.health, it->second.max_health};
+        break;
+    case TargetType::Mob:
+        if (auto id = parse_mob_id(target.id))
+            if (auto it = snap.mobs.find(*id); it != snap.mobs.end())
+                found = Found{it->second.name, it->second.health, it->second.max_health};
+        break;
+    case TargetType::Npc:
+        if (auto it = snap.npcs.find(target.id); it != snap.npcs.end())
+            found = Found{it->second.name, 1, 1};
+        break;
+    case TargetType::None:
+        break;
+    }
+
+    Node* node = world.get_mut<Node>(*plate);
+    if (!found) {
+        if (node) node->display = Display::None;
+        return;
+    }
+    if (node) node->display = Display::Flex;
+    write_text<TargetPlateText>(world, std::move(found->text));
+    write_width<TargetHpBar>(world, health_percent(found->health, found->max_health));
+}
+
+void update_world_labels(engine::World& world) {
+    std::optional<std::pair<engine::Camera, engine::GlobalTransform>> camera;
+    std::size_t cameras = 0;
+    for (auto [cam, global] : world.query<const engine::Camera, const engine::GlobalTransform>(
+             engine::With<world::camera::GameCamera>{})) {
+        camera.emplace(cam, global);
+        ++cameras;
+    }
+    if (cameras != 1) return;
+
+    glm::vec2 viewport{0.0f};
+    for (auto [win] : world.query<const engine::Window>(engine::With<engine::PrimaryWindow>{}))
+        viewport = {win.width(), win.height()};
+
+    const std::string my_key = world.resource<state::Session>().char_key();
+    const auto& snap = world.resource<state::WorldState>().snapshot;
+    auto& labels = world.resource_mut<WorldLabels>().labels;
+    engine::Commands& cmd = world.commands();
+
+    std::unordered_set<EntityId> seen;
+    std::vector<std::pair<EntityId, glm::vec3>> entities;
+    for (auto [id, target] : world.query<const EntityId, const world::entities::RenderTarget>()) {
+        entities.emplace_back(id, target.position);
+    }
+    for (const auto& [id, position] : entities) {
+        if (const auto* p = std::get_if<EntityId::Player>(&id.value); p && p->key == my_key)
+            continue;
+        seen.insert(id);
+        auto it = labels.find(id);
+        if (it == labels.end()) {
+            Node node;
+            node.position_type = engine::ui::PositionType::Absolute;
+            labels.emplace(id,
+                           cmd.spawn(WorldLabel{}, world::GameEntity{}, Text{},
+                                     engine::ui::TextFont{14.0f}, engine::ui::TextColor{}, node));
+            continue;
+        }
+        const engine::Entity label = it->second;
+        if (Node* node = world.get_mut<Node>(label)) {
+            const auto at = engine::world_to_viewport(camera->first, camera->second, viewport,
+                                                      position + glm::vec3(0.0f, 2.0f, 0.0f));
+            if (!at) {
+                node->display = Display::None;
+            } else {
+                node->left = Val::px(at->x - 40.0f);
+                node->top = Val::px(at->y);
+                node->display = Display::Flex;
+            }
+        }
+        if (const Text* text = world.get<Text>(label)) {
+            std::string want = name_text(snap, id);
+            if (text->text != want) world.get_mut<Text>(label)->text = std::move(want);
+        }
+    }
+
+    std::vector<EntityId> stale;
+    for (const auto& [id, label] : labels)
+        if (!seen.contains(id)) stale.push_back(id);
+    for (const EntityId& id : stale) {
+        cmd.despawn_recursive(labels.at(id));
+        labels.erase(id);
+    }
+}
+
+void fps_overlay(engine::World& world) {
+    const auto* keys = world.try_resource<engine::ButtonInput<engine::KeyCode>>();
+    if (keys && keys->just_pressed(engine::KeyCode::F1)) {
+        auto& mode = world.resource_mut<FpsMode>();
+        mode.value = static_cast<std::uint8_t>((mode.value + 1) % 3);
+    }
+    const auto overlay = only<FpsText>(world);
+    if (!overlay) return;
+    FpsAccum& accum = world.local<FpsAccum>();
+    count_frame(accum, world.resource<engine::Time>().delta_secs);
+    std::string want = fps_text(world.resource<FpsMode>().value, accum);
+    if (const Text* text = world.get<Text>(*overlay); text && text->text != want)
+        world.get_mut<Text>(*overlay)->text = std::move(want);
+}
+
+} // namespace client::ui::hud::plates
