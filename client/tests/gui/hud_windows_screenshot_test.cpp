@@ -2,8 +2,10 @@
 // tests), saved as build/artifacts/hud_windows.png and checked at a few pixels: each window's
 // frame, a slot, and a loaded item icon.
 
+#include "engine/core/transform.hpp"
 #include "engine/platform/screenshot.hpp"
 #include "engine/platform/windowed_app.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/image.hpp"
 #include "engine/ui/components.hpp"
 #include "engine/ui/ui_plugin.hpp"
@@ -17,6 +19,7 @@
 #include "ui/hud/hud_flags.hpp"
 #include "ui/hud/slots.hpp"
 #include "ui/hud/windows.hpp"
+#include "world/camera.hpp"
 #include "world/entities.hpp"
 
 #include <gtest/gtest.h>
@@ -92,6 +95,10 @@ TEST(HudWindowsScreenshot, InventoryPlayerAndVendorOverTheGame) {
 
     w.resource_mut<engine::NextState<state::AppState>>().set(state::AppState::Game);
     window.step(2);
+    // The world behind the windows, seen from above the start point.
+    engine::Transform eye = engine::Transform::from_xyz(160, 20, 260);
+    eye.look_at({160, 0, 244});
+    w.spawn(world::camera::GameCamera{}, engine::Camera{}, engine::Camera3d{}, eye);
     w.spawn(world::entities::EntityId{world::entities::EntityId::Player{"ann:ann"}},
             world::entities::RenderTarget{{160.0f, 0.0f, 244.0f}});
     w.resource_mut<HudFlags>() = HudFlags{"vendor", true, true, false, false, false};
@@ -115,7 +122,7 @@ TEST(HudWindowsScreenshot, InventoryPlayerAndVendorOverTheGame) {
     ASSERT_GT(shot.width, 0u);
     EXPECT_TRUE(engine::write_png((artifact_dir() / "hud_windows.png").string(), shot));
 
-    const engine::Color frame_bg = engine::Color::srgb(0.12f, 0.12f, 0.16f);
+    const engine::Color border = engine::Color::srgb(0.35f, 0.38f, 0.42f);
     const engine::Color title_bg = engine::Color::srgb(0.25f, 0.28f, 0.30f);
     std::size_t windows = 0;
     for (auto [win, node] : w.query<const GameWindow, const engine::ui::ComputedNode>()) {
@@ -126,7 +133,7 @@ TEST(HudWindowsScreenshot, InventoryPlayerAndVendorOverTheGame) {
                               static_cast<std::uint32_t>(r.y + dy));
         };
         EXPECT_TRUE(near(px(40, 12), title_bg)) << describe(px(40, 12));
-        EXPECT_TRUE(near(px(4, r.h - 4), frame_bg, 12)) << describe(px(4, r.h - 4));
+        EXPECT_TRUE(near(px(1, r.h / 2), border)) << describe(px(1, r.h / 2));
     }
     EXPECT_EQ(windows, 3u);
     for (auto [slot, node] : w.query<const InvSlot, const engine::ui::ComputedNode>()) {
