@@ -147,6 +147,13 @@ TEST(DispatchMessages, WorldStateReplacesSnapshotAndChatLog) {
     EXPECT_FALSE(out.next_state.has_value());
 }
 
+TEST(DispatchMessages, SnapshotWithoutChatEmptiesTheLog) {
+    Fixture f;
+    f.chat.entries.push_back({"old", "line", 1});
+    f.run(AppState::Game, {{ServerMessage::WorldState{}}});
+    EXPECT_TRUE(f.chat.entries.empty());
+}
+
 TEST(DispatchMessages, PlayerDataAndEffects) {
     Fixture f;
     ServerMessage::PlayerData pd;

@@ -51,79 +51,6 @@ int grey(glm::u8vec4 p) {
     return (p.r + p.g + p.b) / 3;
 }
 
-constexpr engine::Color panel = engine::Color::srgb(0.12f, 0.12f, 0.16f, 0.92f);
-constexpr engine::Color text_colour = engine::Color::srgb(0.95f, 0.95f, 0.95f);
-
-// An absolutely placed panel of the HUD's plates.
-Node plate_node(float left, float height) {
-    Node n;
-    n.position_type = PositionType::Absolute;
-    n.left = Val::px(left);
-    n.top = Val::px(12);
-    n.width = Val::px(220);
-    n.height = Val::px(height);
-    n.padding = UiRect::all(Val::px(8));
-    n.flex_direction = FlexDirection::Column;
-    n.row_gap = Val::px(4);
-    return n;
-}
-
-// A bar of `height` with its fill carrying marker M.
-template <class M>
-void spawn_bar(engine::World& w, engine::Entity parent, float height, engine::Color back,
-               engine::Color fill) {
-    Node bar;
-    bar.width = Val::percent(100);
-    bar.height = Val::px(height);
-    const auto b = w.spawn(bar, BackgroundColor{back});
-    w.set_parent(b, parent);
-    Node f;
-    f.width = Val::percent(100);
-    f.height = Val::percent(100);
-    w.set_parent(w.spawn(M{}, f, BackgroundColor{fill}), b);
-}
-
-// The plate and overlay nodes as the HUD setup spawns them.
-void spawn_plates(engine::World& w) {
-    using namespace plates;
-    const auto own = w.spawn(plate_node(12, 70), BackgroundColor{panel}, BorderRadius::all(6),
-                             BlocksClicks{}, Interaction::None, world::GameEntity{});
-    w.set_parent(w.spawn(PlayerPlateText{}, Node{}, Text{}, TextFont{15}, TextColor{text_colour}),
-                 own);
-    spawn_bar<PlayerHpBar>(w, own, 10, engine::Color::srgb(0.2f, 0.08f, 0.08f),
-                           engine::Color::srgb(0.75f, 0.2f, 0.2f));
-    spawn_bar<PlayerXpBar>(w, own, 6, engine::Color::srgb(0.2f, 0.1f, 0.3f),
-                           engine::Color::srgb(0.6f, 0.2f, 0.9f));
-    w.set_parent(w.spawn(PlayerBuffText{}, Node{}, Text{}, TextFont{12},
-                         TextColor{engine::Color::srgb(0.2f, 0.9f, 0.2f)}),
-                 own);
-    const auto target =
-        w.spawn(TargetPlate{}, plate_node(240, 54), BackgroundColor{panel}, BorderRadius::all(6),
-                BlocksClicks{}, Interaction::None, world::GameEntity{});
-    w.set_parent(w.spawn(TargetPlateText{}, Node{}, Text{}, TextFont{15}, TextColor{text_colour}),
-                 target);
-    spawn_bar<TargetHpBar>(w, target, 10, engine::Color::srgb(0.2f, 0.08f, 0.08f),
-                           engine::Color::srgb(0.75f, 0.2f, 0.2f));
-    Node fps;
-    fps.position_type = PositionType::Absolute;
-    fps.left = Val::percent(50);
-    fps.top = Val::px(8);
-    w.spawn(FpsText{}, fps, Text{}, TextFont{14}, TextColor{text_colour.with_alpha(0.9f)},
-            TextShadow{{1.5f, 1.5f}, engine::Color::srgb(0.15f, 0.15f, 0.18f, 0.9f)},
-            world::GameEntity{});
-    Node admin;
-    admin.position_type = PositionType::Absolute;
-    admin.right = Val::px(16);
-    admin.top = Val::px(12);
-    admin.padding = UiRect::px(14, 14, 6, 6);
-    admin.border = UiRect::all(Val::px(2));
-    const auto button =
-        w.spawn(admin::AdminOpenButton{}, BlocksClicks{}, Interaction::None, admin,
-                BorderRadius::all(6), BackgroundColor{engine::Color::srgb(0.25f, 0.28f, 0.30f)},
-                BorderColor::all(engine::Color::srgb(0.35f, 0.38f, 0.42f)), world::GameEntity{});
-    w.set_parent(w.spawn(Node{}, Text{"Admin"}, TextFont{13}, TextColor{text_colour}), button);
-}
-
 class HudShots : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -195,7 +122,6 @@ TEST_F(HudShots, PlatesPauseAndCatalogue) {
 
     w().resource_mut<engine::NextState<AppState>>().set(AppState::Game);
     window->step();
-    spawn_plates(w());
     engine::Transform eye = engine::Transform::from_xyz(160, 20, 260);
     eye.look_at({160, 0, 244});
     w().spawn(world::camera::GameCamera{}, engine::Camera{}, engine::Camera3d{}, eye);

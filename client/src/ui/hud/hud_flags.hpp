@@ -14,6 +14,7 @@ struct HudFlags {
     bool paused = false;
     bool chat_open = false;
     bool admin_open = false;
+    bool operator==(const HudFlags&) const = default;
 };
 
 } // namespace client::ui::hud

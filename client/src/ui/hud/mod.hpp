@@ -1,9 +1,11 @@
 #pragma once
 // The in-game HUD.
 //
-// What: `HudPlugin` creates the HUD's shared resources (`UiHovered`, then `ChatLog`) and keeps
-// `UiHovered` up to date in the game state. Not yet: plates, windows, chat, pause menu.
-// Use: start-up adds it after the world plugin; mark HUD panels with `BlocksClicks`.
+// What: `HudPlugin` creates the HUD's resources, builds the HUD tree on entering the game and
+// resets the HUD on leaving it, and registers every HUD system (hotkeys, plates, chat,
+// windows, slots, pause menu, mob catalogue) to run only in the game state. `ui_hover_system`
+// keeps `UiHovered` true while the pointer is over a node marked `BlocksClicks`.
+// Use: start-up adds the plugin after the world plugin; mark HUD panels with `BlocksClicks`.
 
 #include "engine/app/app.hpp"
 

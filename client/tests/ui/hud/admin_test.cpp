@@ -39,18 +39,10 @@ TEST(MobCatalogueTable, LootChancesAndAverageGold) {
     EXPECT_TRUE(image.is_set());
 }
 
-// The game with the mob assets and the HUD's "Admin" button, no server.
+// The game with the mob assets, no server; the HUD tree holds the "Admin" button.
 struct CatalogueGame : testing::GameFixture {
     CatalogueGame() : GameFixture(false) {
         testing::insert_mob_assets(h.world());
-        engine::ui::Node node;
-        node.position_type = engine::ui::PositionType::Absolute;
-        node.right = engine::ui::Val::px(16);
-        node.top = engine::ui::Val::px(12);
-        const auto button = h.world().spawn(AdminOpenButton{}, BlocksClicks{}, Interaction::None,
-                                            node, world::GameEntity{});
-        h.world().set_parent(h.world().spawn(engine::ui::Node{}, engine::ui::Text{"Admin"}),
-                             button);
         h.step();
     }
     engine::World& w() { return h.world(); }

@@ -33,20 +33,19 @@ TEST(ChatLogText, NewestTwentyNewestFirst) {
     EXPECT_EQ(chat_log_text(std::span(log).first(1)), "p1: line 1");
 }
 
-// The chat nodes as the HUD setup spawns them.
+// The chat nodes of the HUD tree.
 struct ChatGame : testing::GameFixture {
     engine::Entity bar, input, log;
     ChatGame() {
-        auto& w = h.world();
-        engine::ui::Node hidden;
-        hidden.display = Display::None;
-        bar = w.spawn(ChatBar{}, BlocksClicks{}, engine::ui::Interaction::None,
-                      widgets::TextField{{}, "Say something...", 120, false}, hidden,
-                      world::GameEntity{});
-        input = w.spawn(ChatInputText{}, engine::ui::Node{}, engine::ui::Text{"Say something..."});
-        w.set_parent(input, bar);
-        log = w.spawn(ChatLogText{}, engine::ui::Node{}, engine::ui::Text{}, world::GameEntity{});
-        h.step();
+        bar = only<ChatBar>();
+        input = only<ChatInputText>();
+        log = only<ChatLogText>();
+    }
+    template <class M>
+    engine::Entity only() {
+        auto q = h.world().query<engine::Entity>(engine::With<M>{});
+        EXPECT_EQ(q.count(), 1u);
+        return std::get<0>(*q.single());
     }
     std::string shown() { return h.world().get<engine::ui::Text>(input)->text; }
     Display bar_display() { return h.world().get<engine::ui::Node>(bar)->display; }

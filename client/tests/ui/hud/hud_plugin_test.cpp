@@ -1,10 +1,9 @@
 #include "ui/hud/mod.hpp"
 
-#include "engine/app/state.hpp"
 #include "engine/ui/interaction.hpp"
-#include "state/app_state.hpp"
 #include "ui/hud/blocks_clicks.hpp"
 #include "ui/hud/chat_log.hpp"
+#include "ui/hud/hud_fixture.hpp"
 #include "ui/hud/ui_hovered.hpp"
 
 #include <gtest/gtest.h>
@@ -14,14 +13,12 @@ namespace {
 
 using engine::ui::Interaction;
 
-TEST(HudPlugin, UiHoveredFollowsThePointerOverMarkedNodesInTheGame) {
-    engine::App app;
-    app.init_state(state::AppState::Game);
-    app.add_plugin(HudPlugin{});
-    EXPECT_TRUE(app.world().has_resource<ChatLog>());
-    engine::World& w = app.world();
-    const engine::Entity panel = w.spawn(BlocksClicks{}, Interaction::None);
-    w.spawn(Interaction::Hovered); // unmarked: not a HUD panel
+class HudPluginTest : public testing::HudFixture {};
+
+TEST_F(HudPluginTest, UiHoveredFollowsThePointerOverMarkedNodesInTheGame) {
+    EXPECT_TRUE(w().has_resource<ChatLog>());
+    const engine::Entity panel = w().spawn(BlocksClicks{}, Interaction::None);
+    w().spawn(Interaction::Hovered); // unmarked: not a HUD panel
 
     struct Case {
         Interaction panel;
@@ -29,9 +26,9 @@ TEST(HudPlugin, UiHoveredFollowsThePointerOverMarkedNodesInTheGame) {
     };
     for (const Case c : {Case{Interaction::None, false}, Case{Interaction::Hovered, true},
                          Case{Interaction::Pressed, true}, Case{Interaction::None, false}}) {
-        *w.get_mut<Interaction>(panel) = c.panel;
+        *w().get_mut<Interaction>(panel) = c.panel;
         app.update();
-        EXPECT_EQ(w.resource<UiHovered>().value, c.hovered);
+        EXPECT_EQ(w().resource<UiHovered>().value, c.hovered);
     }
 }
 
