@@ -44,28 +44,6 @@ std::filesystem::path artifact_dir() {
     return BRIMLOW_ARTIFACT_DIR;
 }
 
-// The models and clips of the world, loaded as the world's start-up does, for a build whose
-// world plugin does not load them yet.
-assets::WorldAssets load_models(engine::AssetServer& server) {
-    assets::WorldAssets a;
-    auto file = [](const char* name) { return std::string("models/") + name + ".glb"; };
-    a.player_scene = server.load_scene(file("player"), 0);
-    a.skeleton_scene = server.load_scene(file("skeleton"), 0);
-    a.goblin_scene = server.load_scene(file("goblin"), 0);
-    a.orc_scene = server.load_scene(file("orc"), 0);
-    a.ghoul_scene = server.load_scene(file("ghoul"), 0);
-    a.vendor_scene = server.load_scene(file("vendor"), 0);
-    const std::uint32_t player_order[] = {3, 0, 1, 2};
-    for (std::size_t i = 0; i < 4; ++i)
-        a.player_clips[i] = server.load_animation(file("player"), player_order[i]);
-    const char* mobs[] = {"skeleton", "goblin", "orc", "ghoul"};
-    const std::uint32_t mob_order[] = {2, 0, 1};
-    for (std::size_t k = 0; k < 4; ++k)
-        for (std::size_t i = 0; i < 3; ++i)
-            a.mob_clips[k][i] = server.load_animation(file(mobs[k]), mob_order[i]);
-    return a;
-}
-
 class WorldEntities : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -136,13 +114,9 @@ protected:
 };
 
 TEST_F(WorldEntities, PlayerMobsAndVendorFollowTheServer) {
-    if (!world().has_resource<assets::WorldAssets>())
-        world().insert_resource(load_models(world().resource_mut<engine::AssetServer>()));
+    ASSERT_TRUE(world().has_resource<assets::WorldAssets>());
     enter_world();
-    if (world().query<const engine::DirectionalLight>().empty())
-        world().spawn(GameEntity{},
-                      engine::DirectionalLight{.illuminance = 12000.0f, .shadows_enabled = true},
-                      engine::Transform{}.look_to({0.351f, -0.783f, -0.513f}));
+    EXPECT_EQ(world().query<const engine::DirectionalLight>().count(), 1u);
 
     ASSERT_TRUE(step_until([&] { return models_shown(); }, 900));
     EXPECT_EQ(world().query<engine::Entity>(engine::With<entities::LocalPlayer>{}).count(), 1u);
