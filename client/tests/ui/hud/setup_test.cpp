@@ -198,6 +198,22 @@ TEST_F(HudSetup, ReenteringTheGameStartsAFreshHud) {
     EXPECT_EQ(w().resource<FpsMode>().value, 2);
 }
 
+TEST_F(HudSetup, FpsOverlayShowsItsLastRateAtOnceAfterReentry) {
+    app.set_time_step(1.0 / 60.0);
+    w().resource_mut<FpsMode>().value = 1;
+    app.update();
+    const auto overlay = [&] { return w().get<engine::ui::Text>(*find<FpsText>())->text; };
+    const std::string before = overlay();
+    ASSERT_FALSE(before.empty());
+    // A new count would show this frame rate instead of the one last computed.
+    app.set_time_step(1.0 / 10.0);
+    w().resource_mut<engine::NextState<state::AppState>>().set(state::AppState::Settings);
+    app.update();
+    w().resource_mut<engine::NextState<state::AppState>>().set(state::AppState::Game);
+    app.update();
+    EXPECT_EQ(overlay(), before);
+}
+
 // Stands in for the world's picking: picks the NPC "vendor" beside the own character.
 void fake_pick(engine::World& world) {
     world.resource_mut<world::input::PickResult>() = {
