@@ -94,6 +94,19 @@ TEST(ChatBar, EscapeDropsTheLineAndFreesTheKeyboard) {
     EXPECT_EQ(g.shown(), "Say something...");
 }
 
+TEST(ChatBar, HotkeyLettersTypeWhileTheBarIsOpen) {
+    ChatGame g;
+    g.h.tap(KeyCode::Enter);
+    g.h.type("ie");
+    EXPECT_EQ(g.shown(), "ie_");
+    const HudFlags& flags = g.h.world().resource<HudFlags>();
+    EXPECT_FALSE(flags.inventory_open);
+    EXPECT_FALSE(flags.player_open);
+    g.h.tap(KeyCode::Escape);
+    g.h.type("i"); // the keyboard is free again
+    EXPECT_TRUE(g.h.world().resource<HudFlags>().inventory_open);
+}
+
 TEST(ChatLogPanel, ShowsTheServersLinesWhenTheLogChanges) {
     ChatGame g;
     auto& entries = g.h.world().resource_mut<ChatLog>().entries;
