@@ -29,6 +29,8 @@
 #include "world/input.hpp"
 #include "world/mod.hpp"
 
+#include "gui/support/game_window.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -38,14 +40,10 @@
 namespace client::ui::hud {
 namespace {
 
+using client::testing::artifact_dir;
+
 using namespace engine::ui;
 using state::AppState;
-
-std::filesystem::path artifact_dir() {
-    std::error_code ec;
-    std::filesystem::create_directories(BRIMLOW_ARTIFACT_DIR, ec);
-    return BRIMLOW_ARTIFACT_DIR;
-}
 
 int grey(glm::u8vec4 p) {
     return (p.r + p.g + p.b) / 3;
@@ -54,12 +52,7 @@ int grey(glm::u8vec4 p) {
 class HudShots : public ::testing::Test {
 protected:
     void SetUp() override {
-        build_app(
-            app,
-            {.options_file = dir.path() / "options.json", .asset_root = BRIMLOW_TEST_ASSET_DIR},
-            state::Options{});
-        app.set_time_step(1.0 / 60.0);
-        auto opened = engine::WindowedApp::open(app);
+        auto opened = client::testing::open_game_window(app, dir.path());
         if (!opened.app) GTEST_SKIP() << "no display: " << opened.error;
         window = std::move(opened.app);
         app.world().init_resource<world::input::KeyboardCaptured>();

@@ -22,6 +22,8 @@
 #include "world/camera.hpp"
 #include "world/entities.hpp"
 
+#include "gui/support/game_window.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,27 +34,14 @@
 namespace client::ui::hud {
 namespace {
 
+using client::testing::artifact_dir;
+using client::testing::describe;
+using client::testing::near;
+
 using slots::InvSlot;
 using windows::GameWindow;
 
-std::filesystem::path artifact_dir() {
-    std::error_code ec;
-    std::filesystem::create_directories(BRIMLOW_ARTIFACT_DIR, ec);
-    return BRIMLOW_ARTIFACT_DIR;
-}
-
-bool near(glm::u8vec4 got, engine::Color want, int tol = 4) {
-    const float w[3] = {want.r, want.g, want.b};
-    for (int i = 0; i < 3; ++i) {
-        if (std::abs(static_cast<int>(got[i]) - static_cast<int>(w[i] * 255.0f + 0.5f)) > tol)
-            return false;
-    }
-    return true;
-}
-
-std::string describe(glm::u8vec4 p) {
-    return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
-}
+constexpr int colour_tolerance = 4;
 
 shared::inventory::ItemStack stack(std::string_view name, std::int32_t amount) {
     return shared::inventory::ItemStack::create(name, amount).value();
@@ -61,11 +50,7 @@ shared::inventory::ItemStack stack(std::string_view name, std::int32_t amount) {
 TEST(HudWindowsScreenshot, InventoryPlayerAndVendorOverTheGame) {
     client::testing::TempDir dir;
     engine::App app;
-    build_app(app,
-              {.options_file = dir.path() / "options.json", .asset_root = BRIMLOW_TEST_ASSET_DIR},
-              state::Options{});
-    app.set_time_step(1.0 / 60.0);
-    auto opened = engine::WindowedApp::open(app);
+    auto opened = client::testing::open_game_window(app, dir.path());
     if (!opened.app) GTEST_SKIP() << "no display: " << opened.error;
     auto& window = *opened.app;
     engine::World& w = app.world();
@@ -132,15 +117,16 @@ TEST(HudWindowsScreenshot, InventoryPlayerAndVendorOverTheGame) {
             return shot.pixel(static_cast<std::uint32_t>(r.x + dx),
                               static_cast<std::uint32_t>(r.y + dy));
         };
-        EXPECT_TRUE(near(px(40, 12), title_bg)) << describe(px(40, 12));
-        EXPECT_TRUE(near(px(1, r.h / 2), border)) << describe(px(1, r.h / 2));
+        EXPECT_TRUE(near(px(40, 12), title_bg, colour_tolerance)) << describe(px(40, 12));
+        EXPECT_TRUE(near(px(1, r.h / 2), border, colour_tolerance)) << describe(px(1, r.h / 2));
     }
     EXPECT_EQ(windows, 3u);
     for (auto [slot, node] : w.query<const InvSlot, const engine::ui::ComputedNode>()) {
         if (slot.index != 3) continue;
         const auto p = shot.pixel(static_cast<std::uint32_t>(node.rect.x + 20),
                                   static_cast<std::uint32_t>(node.rect.y + 20));
-        EXPECT_TRUE(near(p, engine::Color::srgb(0.08f, 0.08f, 0.1f))) << describe(p);
+        EXPECT_TRUE(near(p, engine::Color::srgb(0.08f, 0.08f, 0.1f), colour_tolerance))
+            << describe(p);
     }
     engine::ui::release_ui_gpu(w);
 }

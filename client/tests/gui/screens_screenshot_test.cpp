@@ -14,6 +14,8 @@
 #include "ui/widgets/components.hpp"
 #include "ui/widgets/palette.hpp"
 
+#include "gui/support/game_window.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,37 +24,18 @@
 namespace client::ui::screens {
 namespace {
 
+using client::testing::artifact_dir;
+using client::testing::describe;
+using client::testing::near;
+
 using state::AppState;
 
-// The build's artifact folder, created on demand.
-std::filesystem::path artifact_dir() {
-    std::error_code ec;
-    std::filesystem::create_directories(BRIMLOW_ARTIFACT_DIR, ec);
-    return BRIMLOW_ARTIFACT_DIR;
-}
-
-bool near(glm::u8vec4 got, engine::Color want, int tol = 3) {
-    const float w[3] = {want.r, want.g, want.b};
-    for (int i = 0; i < 3; ++i) {
-        if (std::abs(static_cast<int>(got[i]) - static_cast<int>(w[i] * 255.0f + 0.5f)) > tol)
-            return false;
-    }
-    return true;
-}
-
-std::string describe(glm::u8vec4 p) {
-    return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
-}
+constexpr int colour_tolerance = 3;
 
 class ScreenShots : public ::testing::Test {
 protected:
     void SetUp() override {
-        build_app(
-            app,
-            {.options_file = dir.path() / "options.json", .asset_root = BRIMLOW_TEST_ASSET_DIR},
-            state::Options{});
-        app.set_time_step(1.0 / 60.0);
-        auto opened = engine::WindowedApp::open(app);
+        auto opened = client::testing::open_game_window(app, dir.path());
         if (!opened.app) GTEST_SKIP() << "no display: " << opened.error;
         window = std::move(opened.app);
     }
@@ -72,7 +55,7 @@ protected:
         ASSERT_GT(shot.width, 0u);
         EXPECT_TRUE(
             engine::write_png((artifact_dir() / ("screen_" + name + ".png")).string(), shot));
-        EXPECT_TRUE(near(shot.pixel(3, 3), widgets::screen_background))
+        EXPECT_TRUE(near(shot.pixel(3, 3), widgets::screen_background, colour_tolerance))
             << name << ": " << describe(shot.pixel(3, 3));
         auto at = [&](engine::Entity e, float dx, float dy) {
             const auto r = app.world().get<engine::ui::ComputedNode>(e)->rect;
@@ -80,11 +63,11 @@ protected:
                               static_cast<std::uint32_t>(r.y + dy));
         };
         if (button) {
-            EXPECT_TRUE(near(at(*button, 12, 8), widgets::button_idle))
+            EXPECT_TRUE(near(at(*button, 12, 8), widgets::button_idle, colour_tolerance))
                 << name << " button: " << describe(at(*button, 12, 8));
         }
         if (field) {
-            EXPECT_TRUE(near(at(*field, 6, 6), widgets::field_background))
+            EXPECT_TRUE(near(at(*field, 6, 6), widgets::field_background, colour_tolerance))
                 << name << " field: " << describe(at(*field, 6, 6));
         }
     }
@@ -127,7 +110,8 @@ TEST_F(ScreenShots, EveryPreGameScreen) {
         const auto r = app.world().get<engine::ui::ComputedNode>(*selected)->rect;
         const auto p =
             shot.pixel(static_cast<std::uint32_t>(r.x + 4), static_cast<std::uint32_t>(r.y + 10));
-        EXPECT_TRUE(near(p, widgets::button_pressed)) << "selected row: " << describe(p);
+        EXPECT_TRUE(near(p, widgets::button_pressed, colour_tolerance))
+            << "selected row: " << describe(p);
     }
 
     go(AppState::CreateCharacter);

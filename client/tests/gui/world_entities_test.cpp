@@ -27,6 +27,8 @@
 #include "world/input.hpp"
 #include "world/mod.hpp"
 
+#include "gui/support/game_window.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,14 +37,10 @@
 namespace client::world {
 namespace {
 
+using client::testing::artifact_dir;
+
 using shared::proto::ClientMessage;
 using state::AppState;
-
-std::filesystem::path artifact_dir() {
-    std::error_code ec;
-    std::filesystem::create_directories(BRIMLOW_ARTIFACT_DIR, ec);
-    return BRIMLOW_ARTIFACT_DIR;
-}
 
 class WorldEntities : public ::testing::Test {
 protected:
@@ -50,12 +48,7 @@ protected:
         auto started = devserver::GameServer::start(0);
         ASSERT_TRUE(started.has_value()) << started.error();
         server = std::move(*started);
-        build_app(
-            app,
-            {.options_file = dir.path() / "options.json", .asset_root = BRIMLOW_TEST_ASSET_DIR},
-            state::Options{});
-        app.set_time_step(1.0 / 60.0);
-        auto opened = engine::WindowedApp::open(app);
+        auto opened = client::testing::open_game_window(app, dir.path());
         if (!opened.app) GTEST_SKIP() << "no display: " << opened.error;
         window = std::move(opened.app);
         window->step(2);

@@ -12,6 +12,8 @@
 #include "support/temp_dir.hpp"
 #include "world/terrain.hpp"
 
+#include "gui/support/game_window.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,20 +21,12 @@
 namespace client::world {
 namespace {
 
-std::filesystem::path artifact_dir() {
-    std::error_code ec;
-    std::filesystem::create_directories(BRIMLOW_ARTIFACT_DIR, ec);
-    return BRIMLOW_ARTIFACT_DIR;
-}
+using client::testing::artifact_dir;
 
 TEST(WorldTerrainShot, IslandFromAbove) {
     testing::TempDir dir;
     engine::App app;
-    build_app(app,
-              {.options_file = dir.path() / "options.json", .asset_root = BRIMLOW_TEST_ASSET_DIR},
-              state::Options{});
-    app.set_time_step(1.0 / 60.0);
-    auto opened = engine::WindowedApp::open(app);
+    auto opened = client::testing::open_game_window(app, dir.path());
     if (!opened.app) GTEST_SKIP() << "no display: " << opened.error;
     auto& window = *opened.app;
     window.step(2);
