@@ -1,5 +1,6 @@
 #include "devserver/game_rules.hpp"
 
+#include "devserver/overload.hpp"
 #include "devserver/player_text.hpp"
 #include "util/lowercase.hpp"
 
@@ -11,13 +12,6 @@ namespace {
 using shared::proto::ClientMessage;
 using shared::proto::ServerMessage;
 using Replies = std::vector<ServerMessage>;
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
 
 std::vector<shared::proto::CharacterSummary> summaries(const Account* a) {
     std::vector<shared::proto::CharacterSummary> out;

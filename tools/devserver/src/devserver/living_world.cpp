@@ -1,6 +1,7 @@
 #include "devserver/living_world.hpp"
 
 #include "devserver/item_rules.hpp"
+#include "devserver/overload.hpp"
 #include "devserver/player_text.hpp"
 #include "equipment/rules.hpp"
 #include "items/catalogue.hpp"
@@ -22,13 +23,6 @@ using shared::proto::MobKind;
 using shared::proto::ServerMessage;
 using shared::proto::TargetType;
 using shared::proto::Vec2;
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
 
 // True when the ground at p is not water.
 bool on_land(Vec2 p) {

@@ -1,6 +1,7 @@
 #include "devserver/request_record.hpp"
 
-#include <cmath>
+#include "devserver/overload.hpp"
+
 #include <cstdio>
 
 namespace devserver {
@@ -10,13 +11,6 @@ namespace {
 using shared::proto::ClientMessage;
 using shared::proto::ServerMessage;
 using shared::proto::TargetType;
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
 
 // The text in double quotes, with quotes, backslashes and control bytes escaped.
 std::string in_quotes(std::string_view text) {
