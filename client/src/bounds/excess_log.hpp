@@ -23,7 +23,7 @@ enum class Excess : std::uint8_t {
     MessageOverBudget,
     Entities,
     Effects,
-    CharacterRows,
+    ListRows,
     ChatLines,
     LongText,
 };

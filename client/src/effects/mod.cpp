@@ -1,5 +1,6 @@
 #include "effects/mod.hpp"
 
+#include "effects/effect_cap.hpp"
 #include "effects/fx_event.hpp"
 #include "engine/app/state.hpp"
 #include "engine/app/time.hpp"
@@ -78,7 +79,7 @@ void spawn_fx(engine::World& world) {
     auto& reader = world.local<engine::MessageReader<FxEvent>>();
     auto& materials = world.resource_mut<engine::Assets<engine::StandardMaterial>>();
     engine::Commands& cmd = world.commands();
-    for (const FxEvent& ev : reader.read(world)) {
+    for (const FxEvent& ev : newest_events(reader.read(world))) {
         if (const auto* at = std::get_if<FxEvent::Attack>(&ev.value)) {
             const float a = std::atan2(at->target_pos.y - at->attacker_pos.y,
                                        at->target_pos.x - at->attacker_pos.x);
@@ -160,6 +161,8 @@ void EffectsPlugin::build(engine::App& app) const {
     app.add_message<FxEvent>();
     app.add_systems(engine::Startup, init_effects);
     app.add_systems(engine::Update, spawn_fx, update_fx)
+        .run_if(engine::in_state(state::AppState::Game));
+    app.add_systems(engine::Update, cap_live_effects)
         .run_if(engine::in_state(state::AppState::Game));
 }
 
