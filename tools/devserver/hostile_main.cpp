@@ -32,12 +32,15 @@ double mib(std::int64_t bytes) {
     setrlimit(RLIMIT_AS, &as);
     const auto o = devserver::run_hostile_case(c, {.asset_root = BRIMLOW_ASSET_DIR});
     char line[512];
-    const int n = std::snprintf(
-        line, sizeof line, "%8.1f ms  %9.1f MiB  %9.1f MiB  %6d  %-9s %s", o.longest_frame_cpu * 1e3,
-        o.peak_heap_growth ? mib(*o.peak_heap_growth) : -1.0,
-        o.final_heap_growth ? mib(*o.final_heap_growth) : -1.0, o.frames,
-        !o.reached_screen ? "no-screen" : o.marker_applied ? "applied" : o.connection_kept ? "timeout" : "dropped",
-        o.notice.substr(0, 40).c_str());
+    const int n = std::snprintf(line, sizeof line, "%8.1f ms  %9.1f MiB  %9.1f MiB  %6d  %-9s %s",
+                                o.longest_frame_cpu * 1e3,
+                                o.peak_heap_growth ? mib(*o.peak_heap_growth) : -1.0,
+                                o.final_heap_growth ? mib(*o.final_heap_growth) : -1.0, o.frames,
+                                !o.reached_screen   ? "no-screen"
+                                : o.marker_applied  ? "applied"
+                                : o.connection_kept ? "timeout"
+                                                    : "dropped",
+                                o.notice.substr(0, 40).c_str());
     if (write(out_fd, line, static_cast<std::size_t>(n)) < 0) _exit(3);
     _exit(0);
 }

@@ -31,7 +31,8 @@ ReceiveEnd receive(shared::proto::Bytes& buf, const ReadSource& read, std::size_
         const ReadResult r = read(scratch);
         if (r.status == IoStatus::Ok) {
             const std::size_t n = std::min(r.count, scratch.size());
-            buf.insert(buf.end(), scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(n));
+            buf.insert(buf.end(), scratch.begin(),
+                       scratch.begin() + static_cast<std::ptrdiff_t>(n));
             if (!frames_within_cap(buf, scanned, max_frame)) return ReceiveEnd::FrameTooLarge;
             continue;
         }

@@ -144,22 +144,22 @@ void sync_entities(engine::World& world) {
     seen.reserve(snap.characters.size() + snap.mobs.size() + snap.npcs.size());
     for (const auto& [key, c] : snap.characters)
         if (kept())
-        upsert(world, existing, seen,
-               Entry{EntityId{EntityId::Player{key}}, ground_point(c.position), c.facing,
-                     assets->player_scene, anim::AnimClips{assets->player_clips}, c.seated},
-               my_key, dt);
+            upsert(world, existing, seen,
+                   Entry{EntityId{EntityId::Player{key}}, ground_point(c.position), c.facing,
+                         assets->player_scene, anim::AnimClips{assets->player_clips}, c.seated},
+                   my_key, dt);
     for (const auto& [id, m] : snap.mobs)
         if (kept())
-        upsert(world, existing, seen,
-               Entry{EntityId{EntityId::Mob{id}}, ground_point(m.position), m.facing,
-                     mob_scene(*assets, m.kind), mob_clips(*assets, m.kind), std::nullopt},
-               my_key, dt);
+            upsert(world, existing, seen,
+                   Entry{EntityId{EntityId::Mob{id}}, ground_point(m.position), m.facing,
+                         mob_scene(*assets, m.kind), mob_clips(*assets, m.kind), std::nullopt},
+                   my_key, dt);
     for (const auto& [key, n] : snap.npcs)
         if (kept())
-        upsert(world, existing, seen,
-               Entry{EntityId{EntityId::Npc{key}}, ground_point(n.position), n.facing,
-                     assets->vendor_scene, std::nullopt, std::nullopt},
-               my_key, dt);
+            upsert(world, existing, seen,
+                   Entry{EntityId{EntityId::Npc{key}}, ground_point(n.position), n.facing,
+                         assets->vendor_scene, std::nullopt, std::nullopt},
+                   my_key, dt);
 
     for (const auto& [id, ex] : existing) {
         if (ex.matches && !seen.contains(id)) world.commands().despawn_recursive(ex.entity);

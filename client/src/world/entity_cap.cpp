@@ -9,8 +9,8 @@ namespace client::world::entity_cap {
 
 std::vector<bool> kept_entries(const shared::proto::WorldSnapshot& snapshot,
                                std::string_view my_key, std::size_t cap) {
-    const std::size_t total = snapshot.characters.size() + snapshot.mobs.size() +
-                              snapshot.npcs.size();
+    const std::size_t total =
+        snapshot.characters.size() + snapshot.mobs.size() + snapshot.npcs.size();
     if (total <= cap) return {};
 
     shared::proto::Vec2 centre{};

@@ -85,11 +85,10 @@ struct Builder {
             const float top = static_cast<float>(line) * line_height + ascender - g.bearing_y;
             const float left = std::round(pen) + g.bearing_x;
             // The atlas is at most 65535 texels on a side, so its regions fit 16 bits.
-            out.glyphs.push_back({{left / scale, top / scale},
-                                  {static_cast<std::uint16_t>(g.region.x),
-                                   static_cast<std::uint16_t>(g.region.y),
-                                   static_cast<std::uint16_t>(g.region.w),
-                                   static_cast<std::uint16_t>(g.region.h)}});
+            out.glyphs.push_back(
+                {{left / scale, top / scale},
+                 {static_cast<std::uint16_t>(g.region.x), static_cast<std::uint16_t>(g.region.y),
+                  static_cast<std::uint16_t>(g.region.w), static_cast<std::uint16_t>(g.region.h)}});
         }
         pen += g.advance;
         if (!is_space(c)) line_width = pen;
@@ -112,7 +111,8 @@ bool ends_word(char32_t c) {
 } // namespace
 
 TextLayout layout_text(FontSystem& fonts, std::string_view text, FontId font, float font_size,
-                       float scale, std::optional<float> max_width, std::optional<glm::vec2> extent) {
+                       float scale, std::optional<float> max_width,
+                       std::optional<glm::vec2> extent) {
     TextLayout out;
     if (text.empty() || !fonts.has_font(font)) return out;
     scale = scale > 0.0f ? scale : 1.0f;
@@ -127,6 +127,11 @@ TextLayout layout_text(FontSystem& fonts, std::string_view text, FontId font, fl
     const float right = extent ? std::max(0.0f, extent->x) * scale : inf;
     const float bottom = extent ? std::max(0.0f, extent->y) * scale : inf;
     bool clipped_right = false;
+    bool clipped_below = false;
+    const auto below = [&] {
+        clipped_below = static_cast<float>(b.line) * b.line_height >= bottom;
+        return clipped_below;
+    };
 
     // Skips the rest of a line that runs past the right edge: nothing more of it shows.
     const auto skip_line = [&](std::size_t& i) {
@@ -137,7 +142,7 @@ TextLayout layout_text(FontSystem& fonts, std::string_view text, FontId font, fl
 
     std::size_t i = 0;
     while (i < text.size()) {
-        if (static_cast<float>(b.line) * b.line_height >= bottom) break;
+        if (below()) break;
         const std::size_t at = i;
         const char32_t c = next_char(text, i);
         if (c == U'\n') {
@@ -175,7 +180,6 @@ TextLayout layout_text(FontSystem& fonts, std::string_view text, FontId font, fl
             std::size_t next = i;
             const char32_t w = next_char(text, next);
             if (ends_word(w)) break;
-            if (static_cast<float>(b.line) * b.line_height >= bottom) break;
             if (b.pen > right) {
                 skip_line(i);
                 break;
@@ -183,14 +187,16 @@ TextLayout layout_text(FontSystem& fonts, std::string_view text, FontId font, fl
             // Breaks inside a word only when it alone is wider than a line.
             if (b.line_width > 0.0f && b.pen + b.advance_of(w, b.prev) > limit && word > limit)
                 b.new_line();
+            if (below()) break;
             b.put(w);
             i = next;
         }
     }
     if (clipped_right) b.line_width = right;
     b.max_width = std::max(b.max_width, b.line_width);
-    out.size = {std::ceil(b.max_width) / scale,
-                static_cast<float>(b.line + 1) * b.line_height / scale};
+    // A line cut off below was never started.
+    const int lines = clipped_below ? b.line : b.line + 1;
+    out.size = {std::ceil(b.max_width) / scale, static_cast<float>(lines) * b.line_height / scale};
     return out;
 }
 
@@ -199,8 +205,7 @@ std::size_t TextLayoutCache::cost(const std::string& key, const TextLayout& layo
 }
 
 const TextLayout& TextLayoutCache::get(FontSystem& fonts, std::string_view text, FontId font,
-                                       float font_size, float scale,
-                                       std::optional<float> max_width,
+                                       float font_size, float scale, std::optional<float> max_width,
                                        std::optional<glm::vec2> extent) {
     if (text.size() > kMaxCachedText) {
         uncached_ = layout_text(fonts, text, font, font_size, scale, max_width, extent);

@@ -294,8 +294,8 @@ bool build_vendor_content(engine::Commands& cmd, Entity body,
         const auto* def = shared::items::item_by_name(entry.item_name);
         const std::string price = entry.cost_item + " x" + std::to_string(entry.cost_amount);
         if (def) {
-            cmd.insert(row, TooltipText{catalogue_tooltip(entry.item_name) + "\nCost : " +
-                                        bounds::shown_text(price)});
+            cmd.insert(row, TooltipText{catalogue_tooltip(entry.item_name) +
+                                        "\nCost : " + bounds::shown_text(price)});
             cmd.spawn_child(row, square(30), icon_of(*def, assets));
         }
         spawn_text(cmd, row,

@@ -171,9 +171,8 @@ Bytes legit_world_frame() {
     ServerMessage::WorldState w;
     w.data.characters.insert_or_assign(std::string(hostile_char_key), own_character("Hero"));
     for (std::uint32_t i = 0; i < 12; ++i)
-        w.data.mobs.insert_or_assign(
-            i, mob(i, 150.0f + static_cast<float>(i % 4) * 6.0f,
-                   235.0f + static_cast<float>(i / 4) * 6.0f, "Goblin"));
+        w.data.mobs.insert_or_assign(i, mob(i, 150.0f + static_cast<float>(i % 4) * 6.0f,
+                                            235.0f + static_cast<float>(i / 4) * 6.0f, "Goblin"));
     w.data.npcs.insert_or_assign("vendor", vendor("Vendor"));
     for (int i = 0; i < 5; ++i)
         w.data.chat_log.push_back({"Ann", "hello " + std::to_string(i), i});
@@ -183,35 +182,84 @@ Bytes legit_world_frame() {
 const std::vector<HostileCase>& hostile_cases() {
     constexpr std::size_t MB = 1000 * 1000;
     static const std::vector<HostileCase> cases = {
-        {"chat_line_1mb", "one chat line of 1 MB", AppState::Game, 64 * MiB, 1, {},
+        {"chat_line_1mb",
+         "one chat line of 1 MB",
+         AppState::Game,
+         32 * MiB,
+         1,
+         {},
          [] {
              return shared::proto::encode_frame(
                  ServerMessage{ServerMessage::Chat{"mallory", words(MB), 0}});
          }},
-        {"character_name_1mb", "a 1 MB name in the character list", AppState::Characters,
-         64 * MiB, 1, {},
+        {"character_name_1mb",
+         "a 1 MB name in the character list",
+         AppState::Characters,
+         32 * MiB,
+         1,
+         {},
          [] {
              return shared::proto::encode_frame(ServerMessage{
                  ServerMessage::CharacterList{{{words(MB), "Warrior", 1}, {"Bo", "Warrior", 7}}}});
          }},
-        {"names_1mb_everywhere", "1 MB names on a mob, an NPC and the player, and a 1 MB chat line",
-         AppState::Game, 64 * MiB, 1, {}, names_everywhere},
-        {"chat_16mib", "one valid 16 MiB chat message", AppState::Game, 64 * MiB, 1, {},
+        {"names_1mb_everywhere",
+         "1 MB names on a mob, an NPC and the player, and a 1 MB chat line",
+         AppState::Game,
+         32 * MiB,
+         1,
+         {},
+         names_everywhere},
+        {"chat_16mib",
+         "one valid 16 MiB chat message",
+         AppState::Game,
+         32 * MiB,
+         1,
+         {},
          [] { return chat_of_body_size(old_frame_cap); }},
         {"mobs_100k", "a snapshot of 100,000 mobs (2.6 MB), once a second", AppState::Game,
-         96 * MiB, 3, std::chrono::milliseconds(1000), hundred_thousand_mobs},
-        {"attacks_100k", "100,000 Attack messages in one burst (4.5 MB)", AppState::Game,
-         64 * MiB, 1, {}, hundred_thousand_attacks},
-        {"login_100k_characters", "a login reply listing 100,000 characters", AppState::Login,
-         64 * MiB, 1, {}, hundred_thousand_characters},
-        {"inventory_16m_slots", "PlayerData with 16.7 M empty inventory slots (16 MiB)",
-         AppState::Game, 64 * MiB, 1, {}, [] { return empty_slots(old_frame_cap); }},
-        {"inventory_at_cap", "PlayerData with 4.2 M empty inventory slots (the 4 MiB frame cap)",
-         AppState::Game, 64 * MiB, 1, {}, [] { return empty_slots(frame_cap); }},
-        {"chat_log_5m_lines", "a snapshot whose chat log holds 5.6 M empty lines",
-         AppState::Game, 64 * MiB, 1, {}, [] { return empty_chat_log(old_frame_cap); }},
-        {"chat_log_at_cap", "a snapshot whose chat log holds 1.4 M empty lines (the frame cap)",
-         AppState::Game, 64 * MiB, 1, {}, [] { return empty_chat_log(frame_cap); }},
+         64 * MiB, 3, std::chrono::milliseconds(1000), hundred_thousand_mobs},
+        {"attacks_100k",
+         "100,000 Attack messages in one burst (4.5 MB)",
+         AppState::Game,
+         32 * MiB,
+         1,
+         {},
+         hundred_thousand_attacks},
+        {"login_100k_characters",
+         "a login reply listing 100,000 characters",
+         AppState::Login,
+         32 * MiB,
+         1,
+         {},
+         hundred_thousand_characters},
+        {"inventory_16m_slots",
+         "PlayerData with 16.7 M empty inventory slots (16 MiB)",
+         AppState::Game,
+         32 * MiB,
+         1,
+         {},
+         [] { return empty_slots(old_frame_cap); }},
+        {"inventory_at_cap",
+         "PlayerData with 4.2 M empty inventory slots (the 4 MiB frame cap)",
+         AppState::Game,
+         32 * MiB,
+         1,
+         {},
+         [] { return empty_slots(frame_cap); }},
+        {"chat_log_5m_lines",
+         "a snapshot whose chat log holds 5.6 M empty lines",
+         AppState::Game,
+         32 * MiB,
+         1,
+         {},
+         [] { return empty_chat_log(old_frame_cap); }},
+        {"chat_log_at_cap",
+         "a snapshot whose chat log holds 1.4 M empty lines (the frame cap)",
+         AppState::Game,
+         32 * MiB,
+         1,
+         {},
+         [] { return empty_chat_log(frame_cap); }},
     };
     return cases;
 }

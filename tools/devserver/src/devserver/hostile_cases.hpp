@@ -23,7 +23,10 @@ struct HostileCase {
     std::string_view name;
     std::string_view what;
     client::state::AppState screen;
-    // Most heap growth the bounded client may show while the case runs, in bytes.
+    // Most heap growth the bounded client may show while the case runs, in bytes: 32 MiB (a
+    // frame at the cap in the receive buffer, one decoded message within its budget, and what
+    // the client keeps of it), 64 MiB where the case also fills the world with the most
+    // entities it makes.
     std::size_t heap_bound = 0;
     // The burst is sent this many times, `interval` apart.
     int repeats = 1;

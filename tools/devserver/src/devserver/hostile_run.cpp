@@ -33,7 +33,8 @@ bool step_until(engine::HeadlessApp& h, F done, std::chrono::milliseconds timeou
     return true;
 }
 
-std::optional<std::int64_t> growth(std::optional<std::size_t> now, std::optional<std::size_t> base) {
+std::optional<std::int64_t> growth(std::optional<std::size_t> now,
+                                   std::optional<std::size_t> base) {
     if (!now || !base) return std::nullopt;
     return static_cast<std::int64_t>(*now) - static_cast<std::int64_t>(*base);
 }
@@ -80,14 +81,14 @@ HostileOutcome run_hostile_case(const HostileCase& c, const HostileRunConfig& co
         if (!ready) return out;
     }
     h.step(60);
-    out.reached_screen = world.resource<engine::State<client::state::AppState>>().current == c.screen;
+    out.reached_screen =
+        world.resource<engine::State<client::state::AppState>>().current == c.screen;
     world.resource_mut<client::state::Session>().notice.clear();
 
     // Everything the sender needs is built before the baseline is taken.
     const shared::proto::Bytes burst = c.burst();
-    const shared::proto::Bytes marker =
-        shared::proto::encode_frame(shared::proto::ServerMessage{
-            shared::proto::ServerMessage::ConnectOk{}});
+    const shared::proto::Bytes marker = shared::proto::encode_frame(
+        shared::proto::ServerMessage{shared::proto::ServerMessage::ConnectOk{}});
     const auto base = heap_in_use();
     std::optional<std::size_t> peak = base;
     std::atomic<bool> sent{false};
