@@ -29,7 +29,8 @@ TEST(ShownText, CutsAfterTheShownCharactersOnly) {
     for (const Case& c : cases) {
         EXPECT_EQ(shown_text(c.in), c.want) << c.in.size();
         EXPECT_EQ(longer_than_shown(c.in), c.longer) << c.in.size();
-        EXPECT_EQ(shown_text(shown_text(c.in)), shown_text(c.in)) << "cutting twice changes nothing";
+        EXPECT_EQ(shown_text(shown_text(c.in)), shown_text(c.in))
+            << "cutting twice changes nothing";
     }
 }
 
