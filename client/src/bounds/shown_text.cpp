@@ -15,14 +15,14 @@ std::size_t prefix_bytes(std::string_view text, std::size_t chars) {
 
 } // namespace
 
-bool longer_than_shown(std::string_view text) {
+bool longer_than_shown(std::string_view text, std::size_t limit) {
     // A character takes at least one byte, so short texts need no counting.
-    return text.size() > max_shown_chars && prefix_bytes(text, max_shown_chars) < text.size();
+    return text.size() > limit && prefix_bytes(text, limit) < text.size();
 }
 
-std::string shown_text(std::string_view text) {
-    if (text.size() <= max_shown_chars) return std::string(text);
-    const std::size_t cut = prefix_bytes(text, max_shown_chars);
+std::string shown_text(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    const std::size_t cut = prefix_bytes(text, limit);
     if (cut == text.size()) return std::string(text);
     std::string out(text.substr(0, cut));
     out += "\u2026";

@@ -50,23 +50,23 @@ struct Applier {
         }
         out.chat_changed = true;
     }
-    // Notes a text that will be shown cut.
-    void note(std::string_view text) {
-        if (!out.long_text && bounds::longer_than_shown(text)) out.long_text = true;
+    // Notes a text (a name: `limit` is the names' length) that will be shown cut.
+    void note(std::string_view text, std::size_t limit = bounds::max_shown_chars) {
+        if (!out.long_text && bounds::longer_than_shown(text, limit)) out.long_text = true;
     }
     void note(const std::vector<shared::proto::CharacterSummary>& list) {
         for (const auto& s : list) {
-            note(s.name);
-            note(s.class_);
+            note(s.name, bounds::max_shown_name_chars);
+            note(s.class_, bounds::max_shown_name_chars);
         }
     }
     void note(const shared::proto::WorldSnapshot& w) {
         for (const auto& [key, c] : w.characters)
-            note(c.name);
+            note(c.name, bounds::max_shown_name_chars);
         for (const auto& [id, m] : w.mobs)
-            note(m.name);
+            note(m.name, bounds::max_shown_name_chars);
         for (const auto& [key, n] : w.npcs)
-            note(n.name);
+            note(n.name, bounds::max_shown_name_chars);
     }
     // The snapshot's newest lines become the chat log.
     void replace_chat(const std::vector<shared::proto::ChatEntry>& lines) {
@@ -80,10 +80,12 @@ struct Applier {
     // A chat line as the log keeps it: only ever shown, so its texts are kept as shown, and a
     // hundred kept lines cost at most a hundred shown lines.
     shared::proto::ChatEntry kept(shared::proto::ChatEntry e) {
-        for (std::string* s : {&e.sender, &e.text}) {
-            if (bounds::longer_than_shown(*s)) {
+        const std::pair<std::string*, std::size_t> texts[] = {
+            {&e.sender, bounds::max_shown_name_chars}, {&e.text, bounds::max_shown_chars}};
+        for (const auto& [s, limit] : texts) {
+            if (bounds::longer_than_shown(*s, limit)) {
                 out.long_text = true;
-                *s = bounds::shown_text(*s);
+                *s = bounds::shown_text(*s, limit);
             }
         }
         return e;

@@ -32,6 +32,10 @@ TEST(ShownText, CutsAfterTheShownCharactersOnly) {
         EXPECT_EQ(shown_text(shown_text(c.in)), shown_text(c.in))
             << "cutting twice changes nothing";
     }
+    // Names are cut shorter than lines.
+    const std::string name(max_shown_name_chars + 1, 'n');
+    EXPECT_EQ(shown_name(name), name.substr(0, max_shown_name_chars) + "\u2026");
+    EXPECT_EQ(shown_name("Quendal"), "Quendal");
 }
 
 } // namespace

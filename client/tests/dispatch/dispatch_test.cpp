@@ -223,7 +223,7 @@ TEST(DispatchBounds, LongTextsAreKeptAsShownInTheLogAndWholeElsewhere) {
     EXPECT_TRUE(out.long_text);
     ASSERT_EQ(f.chat.entries.size(), 1u);
     EXPECT_EQ(f.chat.entries[0].text, bounds::shown_text(huge));
-    EXPECT_EQ(f.chat.entries[0].sender, bounds::shown_text(huge));
+    EXPECT_EQ(f.chat.entries[0].sender, bounds::shown_name(huge));
     // A name is sent back when the character is played, so the list keeps it whole.
     EXPECT_EQ(f.session.characters.at(0).name, huge);
 

@@ -40,7 +40,7 @@ std::string chat_log_text(std::span<const shared::proto::ChatEntry> entries) {
     for (std::size_t i = 0; i < shown; ++i) {
         const auto& entry = entries[entries.size() - 1 - i];
         if (i > 0) out += '\n';
-        out += bounds::shown_text(entry.sender) + ": " + bounds::shown_text(entry.text);
+        out += bounds::shown_name(entry.sender) + ": " + bounds::shown_text(entry.text);
     }
     return out;
 }

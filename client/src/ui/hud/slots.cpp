@@ -262,7 +262,8 @@ void build_player_content(engine::Commands& cmd, Entity body, const state::Playe
                 cmd.insert(button, TooltipText{catalogue_tooltip(name)});
                 cmd.spawn_child(button, square(24), icon_of(*def, assets));
             }
-            spawn_text(cmd, button, def ? std::string(def->display_name) : name, 11);
+            spawn_text(cmd, button, def ? std::string(def->display_name) : bounds::shown_name(name),
+                       11);
         }
     }
 }
@@ -292,14 +293,16 @@ bool build_vendor_content(engine::Commands& cmd, Entity body,
             cmd.spawn_child(body, n, BackgroundColor{slot_bg}, BorderColor::all(slot_border),
                             Interaction::None, VendorItemButton{entry.item_name});
         const auto* def = shared::items::item_by_name(entry.item_name);
-        const std::string price = entry.cost_item + " x" + std::to_string(entry.cost_amount);
+        const std::string price =
+            bounds::shown_name(entry.cost_item) + " x" + std::to_string(entry.cost_amount);
         if (def) {
-            cmd.insert(row, TooltipText{catalogue_tooltip(entry.item_name) +
-                                        "\nCost : " + bounds::shown_text(price)});
+            cmd.insert(row, TooltipText{catalogue_tooltip(entry.item_name) + "\nCost : " + price});
             cmd.spawn_child(row, square(30), icon_of(*def, assets));
         }
         spawn_text(cmd, row,
-                   (def ? std::string(def->display_name) : entry.item_name) + "\n" + price, 12);
+                   (def ? std::string(def->display_name) : bounds::shown_name(entry.item_name)) +
+                       "\n" + price,
+                   12);
     }
     return offers.size() > stock.size();
 }

@@ -97,7 +97,7 @@ std::size_t rows_that_fit(float height) {
 }
 
 std::string row_text(const shared::proto::CharacterSummary& s) {
-    return bounds::shown_text(s.name) + "  [" + bounds::shown_text(s.class_) + "]  Lv " +
+    return bounds::shown_name(s.name) + "  [" + bounds::shown_name(s.class_) + "]  Lv " +
            std::to_string(s.level);
 }
 
