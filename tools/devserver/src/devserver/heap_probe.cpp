@@ -1,6 +1,7 @@
 #include "devserver/heap_probe.hpp"
 
 #include <chrono>
+#include <cstddef>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -12,7 +13,8 @@
 #endif
 
 #if defined(BRIMLOW_ASAN)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own count (its header is not installed with every compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
