@@ -1,9 +1,12 @@
 #include "engine/render/plan.hpp"
 
+#include "engine/render/shadow_fit.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <optional>
 
 namespace engine {
 
@@ -41,23 +44,6 @@ glm::uvec2 target_size(const RenderFrame& frame, const Camera& cam, const Assets
     return {img->width, img->height};
 }
 
-// Light matrix around the camera's focus, snapped to whole texels so shadows do not crawl.
-glm::mat4 fit_shadow(const SunView& sun, glm::vec3 cam_pos, glm::vec3 cam_forward,
-                     float& texel_size) {
-    glm::vec3 dir = glm::normalize(sun.direction);
-    glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    glm::vec3 focus = cam_pos + cam_forward * shadow_focus_distance;
-    float r = shadow_fit_radius;
-    texel_size = 2.0f * r / float(shadow_map_size);
-    glm::mat4 light_view = glm::lookAt(glm::vec3(0.0f), dir, up);
-    glm::vec3 f = glm::vec3(light_view * glm::vec4(focus, 1.0f));
-    f.x = std::floor(f.x / texel_size) * texel_size;
-    f.y = std::floor(f.y / texel_size) * texel_size;
-    // Light space looks down -z: casters up to 4r towards the light still throw shadows.
-    glm::mat4 proj = glm::ortho(f.x - r, f.x + r, f.y - r, f.y + r, -f.z - 4.0f * r, -f.z + r);
-    return proj * light_view;
-}
-
 } // namespace
 
 void plan_frame(const RenderFrame& frame, const Assets<StandardMaterial>& materials,
@@ -72,6 +58,23 @@ void plan_frame(const RenderFrame& frame, const Assets<StandardMaterial>& materi
     });
 
     const StandardMaterial fallback{};
+    const bool sun_shadows = frame.sun && frame.sun->light.shadows_enabled &&
+                             glm::dot(frame.sun->direction, frame.sun->direction) > 0.0f;
+    // Everything drawn: what any camera can see, and where every caster stands.
+    Bounds3 scene;
+    if (sun_shadows) {
+        for (const DrawItem& item : frame.items) {
+            const MeshLayout* layout = meshes.layout(item.mesh);
+            if (!layout) continue;
+            Bounds3 b = transform_bounds(item.world, layout->bounds_min, layout->bounds_max);
+            // A skinned mesh moves away from its bind pose: give its limbs some room.
+            if (item.joint_count > 0) {
+                b.min -= skinned_bounds_margin;
+                b.max += skinned_bounds_margin;
+            }
+            scene.add(b);
+        }
+    }
     plan.pass_count = 0;
     std::vector<std::pair<float, std::uint32_t>> blend_depths;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> opaque_keys;
@@ -93,14 +96,12 @@ void plan_frame(const RenderFrame& frame, const Assets<StandardMaterial>& materi
         pass.blended.clear();
         pass.casters.clear();
 
-        bool sun_shadows = frame.sun && frame.sun->light.shadows_enabled &&
-                           glm::dot(frame.sun->direction, frame.sun->direction) > 0.0f;
-        if (sun_shadows) {
-            glm::vec3 fwd = -glm::vec3(cv.global.matrix[2]);
-            fwd = glm::length(fwd) > 0.0f ? glm::normalize(fwd) : glm::vec3(0, 0, -1);
-            pass.light_view_projection =
-                fit_shadow(*frame.sun, pass.position, fwd, pass.shadow_texel_size);
-        }
+        std::optional<ShadowFit> fit;
+        if (sun_shadows)
+            fit =
+                fit_sun_shadow(frame.sun->direction, pass.view_projection, scene, shadow_map_size);
+        pass.light_view_projection = fit ? fit->light_view_projection : glm::mat4(1.0f);
+        pass.shadow_texel_size = fit ? fit->texel_size : 0.0f;
         Planes view_planes = frustum_planes(pass.view_projection);
         Planes light_planes = frustum_planes(pass.light_view_projection);
 
@@ -115,7 +116,7 @@ void plan_frame(const RenderFrame& frame, const Assets<StandardMaterial>& materi
             // Skinned meshes move away from their bind pose: never cull them.
             bool skinned = item.joint_count > 0;
             bool blended = mat->alpha_mode == AlphaMode::Blend;
-            if (sun_shadows && item.casts_shadows && !blended &&
+            if (fit && item.casts_shadows && !blended &&
                 (skinned || box_visible(light_planes, item.world, *layout)))
                 pass.casters.push_back(i);
             if (!skinned && !box_visible(view_planes, item.world, *layout)) continue;
@@ -135,7 +136,7 @@ void plan_frame(const RenderFrame& frame, const Assets<StandardMaterial>& materi
             pass.opaque.push_back(i);
         for (auto& [d, i] : blend_depths)
             pass.blended.push_back(i);
-        pass.shadows = sun_shadows && !pass.casters.empty();
+        pass.shadows = fit && !pass.casters.empty();
     }
 }
 
