@@ -23,16 +23,13 @@ Planes frustum_planes(const glm::mat4& m) {
     return {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
 }
 
-// Whether a local box under `world` may touch the volume.
-bool box_visible(const Planes& planes, const glm::mat4& world, const MeshLayout& l) {
-    glm::vec3 c = (l.bounds_min + l.bounds_max) * 0.5f;
-    glm::vec3 e = (l.bounds_max - l.bounds_min) * 0.5f;
-    glm::vec3 wc = glm::vec3(world * glm::vec4(c, 1.0f));
-    glm::mat3 a(world);
-    glm::vec3 we = glm::abs(a[0]) * e.x + glm::abs(a[1]) * e.y + glm::abs(a[2]) * e.z;
+// Whether a world box may touch the volume.
+bool box_visible(const Planes& planes, const Bounds3& box) {
+    const glm::vec3 c = (box.min + box.max) * 0.5f;
+    const glm::vec3 e = (box.max - box.min) * 0.5f;
     for (const glm::vec4& p : planes) {
         glm::vec3 n(p);
-        if (glm::dot(n, wc) + p.w + glm::dot(glm::abs(n), we) < 0.0f) return false;
+        if (glm::dot(n, c) + p.w + glm::dot(glm::abs(n), e) < 0.0f) return false;
     }
     return true;
 }
@@ -60,20 +57,22 @@ void plan_frame(const RenderFrame& frame, const Assets<StandardMaterial>& materi
     const StandardMaterial fallback{};
     const bool sun_shadows = frame.sun && frame.sun->light.shadows_enabled &&
                              glm::dot(frame.sun->direction, frame.sun->direction) > 0.0f;
-    // Everything drawn: what any camera can see, and where every caster stands.
+    // World bounds of every drawable item, and of everything drawn together: what any camera
+    // can see, and where every caster stands.
+    std::vector<Bounds3> bounds(frame.items.size());
     Bounds3 scene;
-    if (sun_shadows) {
-        for (const DrawItem& item : frame.items) {
-            const MeshLayout* layout = meshes.layout(item.mesh);
-            if (!layout) continue;
-            Bounds3 b = transform_bounds(item.world, layout->bounds_min, layout->bounds_max);
-            // A skinned mesh moves away from its bind pose: give its limbs some room.
-            if (item.joint_count > 0) {
-                b.min -= skinned_bounds_margin;
-                b.max += skinned_bounds_margin;
-            }
-            scene.add(b);
+    for (std::size_t i = 0; i < frame.items.size(); ++i) {
+        const DrawItem& item = frame.items[i];
+        const MeshLayout* layout = meshes.layout(item.mesh);
+        if (!layout) continue;
+        Bounds3& b = bounds[i];
+        b = transform_bounds(item.world, layout->bounds_min, layout->bounds_max);
+        // A skinned mesh moves away from its bind pose: give its limbs some room.
+        if (item.joint_count > 0) {
+            b.min -= skinned_bounds_margin;
+            b.max += skinned_bounds_margin;
         }
+        scene.add(b);
     }
     plan.pass_count = 0;
     std::vector<std::pair<float, std::uint32_t>> blend_depths;
@@ -117,9 +116,9 @@ void plan_frame(const RenderFrame& frame, const Assets<StandardMaterial>& materi
             bool skinned = item.joint_count > 0;
             bool blended = mat->alpha_mode == AlphaMode::Blend;
             if (fit && item.casts_shadows && !blended &&
-                (skinned || box_visible(light_planes, item.world, *layout)))
+                (skinned || box_visible(light_planes, bounds[i])))
                 pass.casters.push_back(i);
-            if (!skinned && !box_visible(view_planes, item.world, *layout)) continue;
+            if (!skinned && !box_visible(view_planes, bounds[i])) continue;
             if (blended) {
                 glm::vec3 c = (layout->bounds_min + layout->bounds_max) * 0.5f;
                 glm::vec4 v = pass.view * (item.world * glm::vec4(c, 1.0f));
