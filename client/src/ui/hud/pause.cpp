@@ -7,6 +7,7 @@
 #include "net/net_client.hpp"
 #include "proto/message.hpp"
 #include "state/app_state.hpp"
+#include "ui/hud/blocks_clicks.hpp"
 #include "ui/hud/hud_flags.hpp"
 #include "world/mod.hpp"
 
@@ -43,9 +44,11 @@ void spawn_overlay(engine::Commands& cmd) {
     root.align_items = AlignItems::Center;
     root.justify_content = JustifyContent::Center;
     root.row_gap = Val::px(10);
-    const engine::Entity overlay =
-        cmd.spawn(PauseRoot{}, world::GameEntity{}, root,
-                  BackgroundColor{engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.5f)});
+    // The overlay covers the whole window: a click on it or its buttons is not a click on the
+    // world or on a window beneath.
+    const engine::Entity overlay = cmd.spawn(
+        PauseRoot{}, world::GameEntity{}, BlocksClicks{}, Interaction::None, FocusPolicy::Block,
+        root, BackgroundColor{engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.5f)});
     for (const Entry& entry : entries) {
         Node node;
         node.width = Val::px(220);
