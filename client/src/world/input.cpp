@@ -71,10 +71,6 @@ void movement_input(engine::World& world) {
     send(world, ClientMessage{ClientMessage::Move{d}});
 }
 
-void forget_move(engine::World& world) {
-    if (auto* move = world.try_resource_mut<MoveInput>()) move->value = {};
-}
-
 void pick_system(engine::World& world) {
     auto* result = world.try_resource_mut<PickResult>();
     if (!result) return;

@@ -20,8 +20,7 @@
 namespace client::world::input {
 
 // The last direction sent to the server in a move request (y is the world z); (0, 0) when
-// standing. It outlives a visit to the settings screen, where the character stays in the world,
-// and is forgotten when the character list is shown (a character re-enters the world standing).
+// standing.
 struct MoveInput {
     shared::proto::Vec2 value;
 };
@@ -46,9 +45,6 @@ shared::proto::Vec2 ground_direction(float x, float z);
 
 // Sends `ClientMessage::Move` when the held keys' direction changes.
 void movement_input(engine::World& world);
-
-// Forgets the last direction sent: the own character has left the world (character list).
-void forget_move(engine::World& world);
 
 // Selects the entity nearest a left click on the world.
 void pick_system(engine::World& world);

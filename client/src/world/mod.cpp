@@ -27,7 +27,6 @@ void WorldPlugin::build(engine::App& app) const {
     app.add_systems(engine::Startup, assets::init_world_assets, camera::setup_camera);
     app.add_systems(engine::OnEnter(state::AppState::Game), setup_game);
     app.add_systems(engine::OnExit(state::AppState::Game), teardown_game);
-    app.add_systems(engine::OnEnter(state::AppState::Characters), input::forget_move);
 
     const auto in_game = engine::in_state(state::AppState::Game);
     app.add_systems(engine::Update, entities::sync_entities, entities::lerp_to_target,
@@ -71,8 +70,7 @@ void teardown_game(engine::World& world) {
     for (auto [e] : world.query<engine::Entity>(engine::With<GameEntity>{}))
         cmd.despawn_recursive(e);
     world.resource_mut<camera::CameraZoom>().value = 1.0f;
-    // `MoveInput` stays what the server last got: the settings screen leaves the character in
-    // the world, and on return the held direction is sent only if it differs.
+    world.resource_mut<input::MoveInput>().value = {};
 }
 
 glm::vec3 tile_to_world(float x, float z) {

@@ -104,12 +104,9 @@ TEST_F(WorldPluginTest, EachEntryBuildsOneStaticWorldAndExitClearsIt) {
         go(AppState::Settings);
         EXPECT_EQ(count<GameEntity>(), 0);
         EXPECT_EQ(h.world().resource<camera::CameraZoom>().value, 1.0f);
-        EXPECT_EQ(h.world().resource<input::MoveInput>().value, (shared::proto::Vec2{1, 0}))
-            << "the character is still in the world with the direction it last got";
+        EXPECT_EQ(h.world().resource<input::MoveInput>().value, (shared::proto::Vec2{0, 0}));
         EXPECT_EQ(h.world().resource<engine::AmbientLight>().brightness, 320.0f) << "stays";
     }
-    go(AppState::Characters); // out of the world: it comes back standing
-    EXPECT_EQ(h.world().resource<input::MoveInput>().value, (shared::proto::Vec2{0, 0}));
 }
 
 TEST_F(WorldPluginTest, PropsMergeOnceLoadedAndTheSunPointsDown) {

@@ -9,6 +9,7 @@
 #include "state/app_state.hpp"
 #include "ui/hud/blocks_clicks.hpp"
 #include "ui/hud/hud_flags.hpp"
+#include "world/input.hpp"
 #include "world/mod.hpp"
 
 #include <optional>
@@ -101,6 +102,10 @@ void pause_menu_system(engine::World& world) {
             world.resource_mut<engine::NextState<AppState>>().set(AppState::Intro);
             break;
         case PauseAction::Settings:
+            // The character stops while the settings screen is open (the game is left and its
+            // movement keys are not read); on return the held direction is sent afresh.
+            if (world.resource<world::input::MoveInput>().value != shared::proto::Vec2{})
+                send(world, ClientMessage{ClientMessage::Move{shared::proto::Vec2{}}});
             world.resource_mut<HudFlags>().paused = false;
             world.resource_mut<state::SettingsReturn>().state = AppState::Game;
             world.resource_mut<engine::NextState<AppState>>().set(AppState::Settings);

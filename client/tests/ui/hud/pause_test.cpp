@@ -161,10 +161,11 @@ TEST(PauseMenu, TheServerGetsTheHeldDirectionAfterTheSettings) {
         std::vector<KeyCode> release_in_settings, press_in_settings;
         std::vector<Vec2> after_return;
     };
+    // The character stops on "Settings" and walks again on return if a key is held.
     const Case cases[] = {
         {"released", {KeyCode::W}, {}, {none}},
-        {"still held", {}, {}, {}},
-        {"turned", {KeyCode::W}, {KeyCode::D}, {d}},
+        {"still held", {}, {}, {none, w}},
+        {"turned", {KeyCode::W}, {KeyCode::D}, {none, d}},
     };
     for (const Case& c : cases) {
         PauseGame g;
