@@ -167,7 +167,8 @@ TEST_F(Core, EveryPlayerInTheWorldReadsAChatLine) {
     ask(ann, {ClientMessage::Chat{"hello"}});
     core.tick(0.1f, now);
     for (const Id id : {ann, cy}) {
-        const auto* snap = find<ServerMessage::WorldState>(core.take(id).messages);
+        const Replies mail = core.take(id).messages;
+        const auto* snap = find<ServerMessage::WorldState>(mail);
         ASSERT_NE(snap, nullptr);
         EXPECT_EQ(snap->data.chat_log, (std::vector<shared::proto::ChatEntry>{
                                            {"Ann", "hello", static_cast<std::int64_t>(now)}}));
