@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libglm-dev libfreetype-dev fonts-dejavu-core
   libstb-dev libtinygltf-dev nlohmann-json3-dev libspdlog-dev libfmt-dev
-  xvfb xauth xdotool libgl1-mesa-dri mesa-utils imagemagick
+  xvfb xauth xdotool libgl1-mesa-dri mesa-utils imagemagick libxdamage-dev
   nodejs
 )
 

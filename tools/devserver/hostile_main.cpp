@@ -4,8 +4,14 @@
 // Run by hand from the build folder; the goals are peak RSS <= 600 MB and no frame over 250 ms.
 // A child is limited to BRIMLOW_HOSTILE_AS_MB of address space (default 6144) so a client
 // without bounds dies instead of taking the machine's memory.
+//
+// brimlow-hostile --serve CASE [--port N]: serves one case (or "baseline_menus",
+// "baseline_game") to the real game on 127.0.0.1 (hostile_serve.hpp): a line on standard input
+// sends the burst once the game shows the case's screen; progress goes to standard output. The
+// run against the real game under Xvfb (tools/hostile-gl) drives it.
 
 #include "devserver/hostile_run.hpp"
+#include "devserver/hostile_serve.hpp"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,10 +52,25 @@ double mib(std::int64_t bytes) {
     _exit(0);
 }
 
+int serve(const std::vector<std::string_view>& args) {
+    std::optional<devserver::HostileCase> c;
+    unsigned long port = 0;
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == "--serve") c = devserver::servable_case(args[i + 1]);
+        if (args[i] == "--port") port = std::strtoul(std::string(args[i + 1]).c_str(), nullptr, 10);
+    }
+    if (!c || port > 65535 || args.size() % 2 != 0) {
+        std::fprintf(stderr, "usage: brimlow-hostile --serve CASE [--port N]\n");
+        return 2;
+    }
+    return devserver::serve_hostile_case(*c, static_cast<std::uint16_t>(port), stdin, stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string_view> wanted(argv + 1, argv + argc);
+    if (!wanted.empty() && wanted[0] == "--serve") return serve(wanted);
     std::printf("%-22s %10s %12s %12s %12s %7s  %s\n", "case", "peak RSS", "longest frame",
                 "peak heap+", "final heap+", "frames", "outcome / notice");
     for (const auto& c : devserver::hostile_cases()) {

@@ -1,6 +1,7 @@
 #include "launch.hpp"
 
 #include "failure.hpp"
+#include "screen.hpp"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +64,19 @@ void Child::stop() {
         waitpid(pid_, nullptr, 0);
     }
     pid_ = -1;
+}
+
+std::string game_window(Child& game) {
+    std::string id;
+    wait_for("the game's window", [&]() -> std::optional<std::string> {
+        if (!game.running()) fail("the game exited at start-up");
+        auto out =
+            shell("timeout 2 xdotool search --onlyvisible --name '^BrimlowGame \\(build 33\\)$'");
+        if (!out || out->empty()) return "no window titled \"BrimlowGame (build 33)\"";
+        id = out->substr(0, out->find('\n'));
+        return std::nullopt;
+    });
+    return id;
 }
 
 } // namespace e2e

@@ -36,9 +36,14 @@ public:
     bool running();
     // Asks the program to end and reaps it; forces it after two seconds.
     void stop();
+    // Its process id until it has been seen to end, then -1.
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
 };
+
+// Waits for the game's window to show and returns its X id; fails when the game exits first.
+std::string game_window(Child& game);
 
 } // namespace e2e

@@ -4,13 +4,13 @@
 #include "devserver/living_world.hpp"
 #include "equipment/equip_slot.hpp"
 #include "failure.hpp"
+#include "menus.hpp"
 #include "screen.hpp"
 #include "server_side.hpp"
 #include "twin.hpp"
 #include "ui/hud/admin.hpp"
 #include "ui/hud/chat.hpp"
 #include "ui/hud/plates.hpp"
-#include "ui/widgets/palette.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <thread>
 
@@ -45,11 +44,6 @@ constexpr const char* chat_text = "hello-from-the-e2e-run";
 constexpr std::uint64_t seed = 7;
 
 // Colours of the screens and the HUD.
-const Rgb screen_background = rgb(client::ui::widgets::screen_background);
-const Rgb button_idle = rgb(client::ui::widgets::button_idle);
-const Rgb button_pressed = rgb(client::ui::widgets::button_pressed);
-const Rgb field_background = rgb(client::ui::widgets::field_background);
-const Rgb field_focus = rgb(client::ui::widgets::field_focus_border);
 const Rgb hud_button = rgb(engine::Color::srgb(0.25f, 0.28f, 0.30f));
 const Rgb hud_border = rgb(engine::Color::srgb(0.35f, 0.38f, 0.42f));
 const Rgb slot_background = rgb(engine::Color::srgb(0.08f, 0.08f, 0.1f));
@@ -114,36 +108,6 @@ bool accepts(std::uint16_t port) {
 
 // --- checks ----------------------------------------------------------------------------------
 
-// The pre-game screen's checks by name: its background in two corners, the left inside edge
-// of each named button idle, and each named field unfocused.
-using Probes = std::map<std::string, Check>;
-
-Probes menu_probes(Twin& twin, const std::vector<std::string>& buttons,
-                   const std::vector<std::string>& fields = {}) {
-    Probes p;
-    p["background top left"] = colour_at("background", {3, 3}, screen_background);
-    p["background bottom right"] =
-        colour_at("background", {screen_w - 4, screen_h - 4}, screen_background);
-    for (const auto& b : buttons) {
-        const Rect r = twin.clickable(b);
-        p[b] = colour_at("button \"" + b + "\"", r.at(8, r.h / 2), button_idle);
-    }
-    for (const auto& f : fields) {
-        const Rect r = twin.clickable(f);
-        p[f] = all_of(
-            {colour_at("field \"" + f + "\"", r.at(5, r.h / 2), field_background),
-             colour_at("field \"" + f + "\" border", r.at(1, r.h / 2), field_background, 40)});
-    }
-    return p;
-}
-
-Check all(const Probes& probes, const std::string& except = "") {
-    std::vector<Check> checks;
-    for (const auto& [name, c] : probes)
-        if (name != except) checks.push_back(c);
-    return all_of(checks);
-}
-
 // An item's icon shows in `area` (its colours, not grey panels or text).
 Check icon(const std::string& what, Rect area) {
     return pixels_in(what, area, "icon", colourful, 20);
@@ -159,39 +123,7 @@ Check window_open(const std::string& what, Rect w) {
 Check window_closed(const std::string& what, Rect w) {
     return none_of({window_open(what, w)});
 }
-// Text ends where the twin's laid-out text ends: light pixels in its last columns, none after.
-// Glyphs such as the caret reach a little below the text's box.
-Check text_ends(const std::string& what, Rect text, float limit,
-                std::function<bool(glm::u8vec4)> lit = bright) {
-    const float end = text.x + text.w;
-    const float h = text.h + 4;
-    return all_of(
-        {pixels_in(what + " (end)", {end - 10, text.y, 10, h}, "text", lit, 3),
-         no_pixels_in(what + " (after)", {end + 3, text.y, limit - end - 3, h}, "text", lit)});
-}
-
 // --- acting ----------------------------------------------------------------------------------
-
-// Presses the button `label` of the screen whose checks are `probes`: held until the button
-// shows pressed or the screen has changed.
-void press(Road& r, const std::string& label, const Probes& probes) {
-    const Rect b = r.twin->clickable(label);
-    r.screen->click(b.centre(), "pressing \"" + label + "\"",
-                    r.screen->shows(any_of({colour_at(label, b.at(8, b.h / 2), button_pressed),
-                                            none_of({all(probes, label)})})));
-}
-
-// Focuses the field `placeholder`, types `text` and waits until all of it shows.
-void fill(Road& r, const std::string& placeholder, const std::string& text) {
-    const Rect field = r.twin->clickable(placeholder);
-    r.screen->click(
-        field.centre(), "focusing \"" + placeholder + "\"",
-        r.screen->shows(colour_at("focus border", field.at(1, field.h / 2), field_focus)));
-    const Rect label = r.twin->field_label(placeholder, text);
-    r.screen->type(text);
-    r.screen->wait("typing \"" + text + "\"",
-                   text_ends("typed text", label, field.x + field.w - 3));
-}
 
 // Waits for the server's record to show `parts` from `from` on.
 void recorded(Road& r, std::vector<std::string> parts, std::size_t from) {
@@ -221,15 +153,7 @@ void start(Road& r) {
 
     r.twin = std::make_unique<Twin>(r.work);
     r.game = std::make_unique<Child>(game_command(r.programs), r.work);
-    std::string id;
-    wait_for("the game's window", [&]() -> std::optional<std::string> {
-        if (!r.game->running()) fail("the game exited at start-up");
-        auto out =
-            shell("timeout 2 xdotool search --onlyvisible --name '^BrimlowGame \\(build 33\\)$'");
-        if (!out || out->empty()) return "no window titled \"BrimlowGame (build 33)\"";
-        id = out->substr(0, out->find('\n'));
-        return std::nullopt;
-    });
+    const std::string id = game_window(*r.game);
     log("window " + id);
     r.screen = std::make_unique<Screen>(id, r.artifacts);
     r.screen->park();
@@ -239,7 +163,7 @@ void title(Road& r, const std::string& shot) {
     r.twin->show(AppState::Intro, "");
     const Probes p = menu_probes(*r.twin, {"Join Server", "Settings", "Quit Game"});
     r.screen->wait("title screen", all(p), shot);
-    press(r, "Join Server", p);
+    press(*r.screen, *r.twin, "Join Server", p);
 }
 
 void join(Road& r, const std::string& shot) {
@@ -247,7 +171,7 @@ void join(Road& r, const std::string& shot) {
     const std::string ip = "server ip (e.g. 127.0.0.1)";
     const Probes p = menu_probes(*r.twin, {"Local Server", "Connect", "Back"}, {ip});
     r.screen->wait("join screen", all(p), shot);
-    fill(r, ip, r.address);
+    fill(*r.screen, *r.twin, ip, r.address);
     r.screen->key("Return");
 }
 
@@ -256,8 +180,8 @@ void login(Road& r, const std::string& shot) {
     const Probes p = menu_probes(*r.twin, {"Login", "Create Account", "Back"}, {"account name"});
     r.screen->wait("login screen", all(p), shot);
     const std::size_t from = r.record->mark();
-    fill(r, "account name", account);
-    press(r, "Create Account", p);
+    fill(*r.screen, *r.twin, "account name", account);
+    press(*r.screen, *r.twin, "Create Account", p);
     recorded(r, {"CreateAccount account=\"e2e\"", "| CreateAccountOk"}, from);
 }
 
@@ -265,7 +189,7 @@ void no_characters(Road& r, const std::string& shot) {
     r.twin->show(AppState::Characters, "", std::vector<shared::proto::CharacterSummary>{});
     const Probes p = menu_probes(*r.twin, {"Join Server", "Create New", "Delete Selected", "Back"});
     r.screen->wait("empty character list", all(p), shot);
-    press(r, "Create New", p);
+    press(*r.screen, *r.twin, "Create New", p);
 }
 
 void create_character(Road& r, const std::string& shot) {
@@ -273,8 +197,8 @@ void create_character(Road& r, const std::string& shot) {
     const Probes p = menu_probes(*r.twin, {"Create", "Back"}, {"character name"});
     r.screen->wait("character creation", all(p), shot);
     const std::size_t from = r.record->mark();
-    fill(r, "character name", character);
-    press(r, "Create", p);
+    fill(*r.screen, *r.twin, "character name", character);
+    press(*r.screen, *r.twin, "Create", p);
     recorded(r, {"CreateCharacter name=\"hero\" class=\"Warrior\"", "| CreateCharacterOk"}, from);
 }
 
@@ -291,7 +215,7 @@ void choose_character(Road& r, const std::string& shot) {
         r.screen->shows(colour_at("selected row", row_rect.at(4, row_rect.h / 2), button_pressed)));
     p[row] = colour_at("selected row", row_rect.at(4, row_rect.h / 2), button_pressed);
     const std::size_t from = r.record->mark();
-    press(r, "Join Server", p);
+    press(*r.screen, *r.twin, "Join Server", p);
     recorded(r, {"SelectCharacter name=\"hero\"", "| SelectCharacterOk"}, from);
 }
 

@@ -167,16 +167,20 @@ Bytes names_everywhere() {
 
 } // namespace
 
-Bytes legit_world_frame() {
-    ServerMessage::WorldState w;
-    w.data.characters.insert_or_assign(std::string(hostile_char_key), own_character("Hero"));
+shared::proto::WorldSnapshot legit_world() {
+    shared::proto::WorldSnapshot w;
+    w.characters.insert_or_assign(std::string(hostile_char_key), own_character("Hero"));
     for (std::uint32_t i = 0; i < 12; ++i)
-        w.data.mobs.insert_or_assign(i, mob(i, 150.0f + static_cast<float>(i % 4) * 6.0f,
-                                            235.0f + static_cast<float>(i / 4) * 6.0f, "Goblin"));
-    w.data.npcs.insert_or_assign("vendor", vendor("Vendor"));
+        w.mobs.insert_or_assign(i, mob(i, 150.0f + static_cast<float>(i % 4) * 6.0f,
+                                       235.0f + static_cast<float>(i / 4) * 6.0f, "Goblin"));
+    w.npcs.insert_or_assign("vendor", vendor("Vendor"));
     for (int i = 0; i < 5; ++i)
-        w.data.chat_log.push_back({"Ann", "hello " + std::to_string(i), i});
-    return shared::proto::encode_frame(ServerMessage{std::move(w)});
+        w.chat_log.push_back({"Ann", "hello " + std::to_string(i), i});
+    return w;
+}
+
+Bytes legit_world_frame() {
+    return shared::proto::encode_frame(ServerMessage{ServerMessage::WorldState{legit_world()}});
 }
 
 const std::vector<HostileCase>& hostile_cases() {

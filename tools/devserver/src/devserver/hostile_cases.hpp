@@ -8,6 +8,7 @@
 // budget, not the frame cap, is what stops them.
 
 #include "proto/wire.hpp"
+#include "proto/world_snapshot.hpp"
 #include "state/app_state.hpp"
 
 #include <chrono>
@@ -44,7 +45,8 @@ inline constexpr std::string_view hostile_char_key = "hostile:hero";
 const std::vector<HostileCase>& hostile_cases();
 
 // A small world as a real server sends it: the own character, a dozen mobs, a vendor and a few
-// chat lines (one frame).
+// chat lines; as a snapshot and as one frame.
+shared::proto::WorldSnapshot legit_world();
 shared::proto::Bytes legit_world_frame();
 
 } // namespace devserver
