@@ -17,10 +17,12 @@
 namespace client::world::entity_cap {
 
 // Most world entities made from one snapshot. A real server's snapshot holds its whole world:
-// a dozen mobs around the start on the development server, a few hundred entities in a busy
-// world. Each entity is a skinned, animated model with a name label (about 30 KB and a share
-// of every frame), so 1,000 of them stay affordable.
-inline constexpr std::size_t max_world_entities = 1000;
+// a dozen mobs around the start on the development server, a few dozen players and mobs in
+// view in a busy world. Each entity is a skinned, animated model with a name label, drawn
+// twice a frame (sun shadow and colour): on software GL at 1920x1080 that is about 0.5 ms of
+// the main thread and 0.3 MB of driver memory per entity and frame, so 256 keep a frame
+// under 250 ms and the game under 600 MB, where 1,000 took 450 ms and 640 MB.
+inline constexpr std::size_t max_world_entities = 256;
 
 // One flag per entry (true: give it an entity); empty when every entry fits under `cap`.
 std::vector<bool> kept_entries(const shared::proto::WorldSnapshot& snapshot,
