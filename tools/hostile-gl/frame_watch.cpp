@@ -72,9 +72,17 @@ FramesSince FrameWatch::since(std::size_t mark) const {
     std::lock_guard<std::mutex> g(lock_);
     FramesSince s;
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    std::vector<double> cpu;
     for (std::size_t i = std::max<std::size_t>(mark, 1); i < frames_.size(); ++i) {
         s.longest_wall = std::max(s.longest_wall, seconds(frames_[i].at - frames_[i - 1].at));
-        s.longest_cpu = std::max(s.longest_cpu, frames_[i].cpu - frames_[i - 1].cpu);
+        cpu.push_back(frames_[i].cpu - frames_[i - 1].cpu);
+    }
+    if (!cpu.empty()) {
+        s.longest_cpu = *std::max_element(cpu.begin(), cpu.end());
+        s.over_250ms_cpu = static_cast<int>(
+            std::count_if(cpu.begin(), cpu.end(), [](double c) { return c > 0.25; }));
+        std::nth_element(cpu.begin(), cpu.begin() + cpu.size() / 2, cpu.end());
+        s.median_cpu = cpu[cpu.size() / 2];
     }
     s.frames = static_cast<int>(frames_.size() - std::min(mark, frames_.size()));
     if (!frames_.empty()) {

@@ -30,6 +30,8 @@ struct FramesSince {
     // thread's CPU, seconds.
     double longest_wall = 0.0;
     double longest_cpu = 0.0;
+    double median_cpu = 0.0;
+    int over_250ms_cpu = 0; // frames that took more than 250 ms of CPU
 };
 
 class FrameWatch {

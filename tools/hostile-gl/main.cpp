@@ -5,8 +5,9 @@
 // character list, the world), waits until the game's memory has settled, has the burst sent
 // and follows the game until the burst is read and 60 more frames have been presented. One row
 // per case: resident memory before the burst, at its peak (VmHWM, the whole run) and at the end;
-// the frames presented from the burst on and the longest of them in wall time and in the main
-// thread's CPU time; whether drawing went on; how the connection came out. The picture at the
+// the frames presented from the burst on, the longest of them in wall time and in the main
+// thread's CPU time, their median CPU time and how many took over 250 ms of it; whether
+// drawing went on; how the connection came out. The picture at the
 // end lands in the artifacts folder as <case>.png.
 //
 //   brimlow-hostile-gl <brimlow> <brimlow-hostile> <artifacts> [case...]
@@ -245,8 +246,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hostile-gl: %s\n", f.what.c_str());
         return 1;
     }
-    std::printf("%-22s %9s %9s %9s %7s %10s %10s %8s  %s\n", "case", "before MB", "peak MB",
-                "end MB", "frames", "longest ms", "CPU ms", "drawing", "outcome");
+    std::printf("%-22s %9s %9s %9s %7s %10s %10s %10s %6s %8s  %s\n", "case", "before MB",
+                "peak MB", "end MB", "frames", "longest ms", "CPU max ms", "CPU median", ">250ms",
+                "drawing", "outcome");
     std::fflush(stdout);
     int failed = 0;
     for (const auto& [name, screen] : all_cases()) {
@@ -254,9 +256,10 @@ int main(int argc, char** argv) {
             continue;
         try {
             const Row r = run_case(programs, *twin, name, screen, artifacts);
-            std::printf("%-22s %9.0f %9.0f %9.0f %7d %10.0f %10.0f %8s  %s\n", name.c_str(),
-                        r.base_mb, r.peak_mb, r.end_mb, r.frames.frames,
+            std::printf("%-22s %9.0f %9.0f %9.0f %7d %10.0f %10.0f %10.0f %6d %8s  %s\n",
+                        name.c_str(), r.base_mb, r.peak_mb, r.end_mb, r.frames.frames,
                         r.frames.longest_wall * 1e3, r.frames.longest_cpu * 1e3,
+                        r.frames.median_cpu * 1e3, r.frames.over_250ms_cpu,
                         r.drawing ? "yes" : "NO", r.outcome.c_str());
         } catch (const e2e::Failure& f) {
             ++failed;
