@@ -1,6 +1,6 @@
 #include "net/socket.hpp"
 
-#ifndef _WIN32
+#include "net/host_port.hpp"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -43,26 +43,6 @@ int poll_until(NativeSocket s, short events, std::chrono::milliseconds timeout) 
     }
 }
 
-// Host and port of "host:port"; brackets around an IPv6 host are removed.
-util::Expected<std::pair<std::string, std::string>> split_address(std::string_view address) {
-    const auto colon = address.rfind(':');
-    if (colon == std::string_view::npos) return util::Error{"invalid socket address"};
-    std::string_view host = address.substr(0, colon);
-    const std::string_view port = address.substr(colon + 1);
-    // Any run of decimal digits up to 65535; leading zeros are fine ("025000").
-    if (port.empty() || port.find_first_not_of("0123456789") != std::string_view::npos)
-        return util::Error{"invalid port value"};
-    std::uint32_t value = 0;
-    for (const char d : port) {
-        value = value * 10 + static_cast<std::uint32_t>(d - '0');
-        if (value > 65535) return util::Error{"invalid port value"};
-    }
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-        host = host.substr(1, host.size() - 2);
-    }
-    return std::pair{std::string(host), std::to_string(value)};
-}
-
 } // namespace
 
 TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
@@ -85,7 +65,7 @@ NativeSocket TcpStream::release() {
 }
 
 util::Expected<std::vector<SocketAddress>> resolve(std::string_view address) {
-    auto parts = split_address(address);
+    auto parts = split_host_port(address);
     if (!parts) return util::Error{parts.error()};
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -222,5 +202,3 @@ bool wait_readable(TcpStream& stream, std::chrono::milliseconds timeout) {
 }
 
 } // namespace client::net
-
-#endif
