@@ -32,9 +32,10 @@ set(ENV{PKG_CONFIG_PATH} "")
 # No MinGW runtime DLLs beside the executables: libgcc, libstdc++ and winpthreads go in whole.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Debian's 64-bit Wine loader runs the test programs, so ctest and test discovery work as on Linux.
-find_program(BRIMLOW_WINE64 wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
-find_program(BRIMLOW_WINE64 wine64)
-if(BRIMLOW_WINE64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${BRIMLOW_WINE64})
-endif()
+# Debian's 64-bit Wine runs the test programs and the asset generator, so ctest and test discovery
+# work as on Linux (scripts/wine-run.sh keeps one quiet Wine prefix for all of them).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
+
+# -O2 as the Linux build uses.
+set(CMAKE_C_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")

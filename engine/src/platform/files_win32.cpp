@@ -55,7 +55,7 @@ std::pair<Handle, std::filesystem::path> create_temp(const std::filesystem::path
         const DWORD err = GetLastError();
         if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) break;
     }
-    return {Handle{}, {}};
+    return {Handle{}, std::filesystem::path{}};
 }
 
 } // namespace

@@ -26,7 +26,12 @@ protected:
         write("models/arm.glb", {glb.begin(), glb.end()});
         write("models/broken.glb", {'g', 'l', 'T', 'F', 2, 0, 0, 0});
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    void TearDown() override {
+        // Quietly: on MinGW, tinygltf's file writer keeps what it wrote open until the process
+        // ends, so Windows refuses to delete it here.
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
 
     void write(const std::string& rel, const std::vector<unsigned char>& bytes) {
         std::ofstream out(root / rel, std::ios::binary);
