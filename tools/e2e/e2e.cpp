@@ -8,7 +8,10 @@
 // size, put into the same state, whose laid-out UI gives each button's rectangle. Every wait is
 // bounded; both child processes are stopped on every exit path.
 //
-//   brimlow-e2e <brimlow> <brimlow-devserver> <artifacts folder>
+//   brimlow-e2e [--launcher <program>] <brimlow> <brimlow-devserver> <artifacts folder>
+//
+// With --launcher the game is started through that program (the Windows build's brimlow.exe
+// through scripts/wine-run.sh); the development server is always the one given, run directly.
 
 #include "engine/app/state.hpp"
 #include "engine/platform/headless_app.hpp"
@@ -366,7 +369,7 @@ std::vector<Probe> screen_probes(Twin& twin, const std::vector<std::string>& but
     return probes;
 }
 
-void play(const fs::path& game, const fs::path& server, const fs::path& artifacts) {
+void play(const std::vector<std::string>& game, const fs::path& server, const fs::path& artifacts) {
     const fs::path work = artifacts / "run";
     fs::remove_all(work);
     fs::create_directories(work);
@@ -378,7 +381,7 @@ void play(const fs::path& game, const fs::path& server, const fs::path& artifact
     log("development server on " + address);
 
     Twin twin(work);
-    Child brimlow({game.string()}, work);
+    Child brimlow(game, work);
     std::string id;
     const bool found = wait_for(
         [&] {
@@ -445,15 +448,23 @@ void play(const fs::path& game, const fs::path& server, const fs::path& artifact
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: brimlow-e2e <brimlow> <brimlow-devserver> <artifacts>\n");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> game;
+    if (args.size() == 5 && args[0] == "--launcher") {
+        game.push_back(fs::absolute(args[1]).string());
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: brimlow-e2e [--launcher <program>] <brimlow> "
+                             "<brimlow-devserver> <artifacts>\n");
         return 2;
     }
-    const fs::path artifacts = argv[3];
+    game.push_back(fs::absolute(args[0]).string());
+    const fs::path artifacts = args[2];
     std::error_code ec;
     fs::create_directories(artifacts, ec);
     try {
-        play(fs::absolute(argv[1]), fs::absolute(argv[2]), fs::absolute(artifacts));
+        play(game, fs::absolute(args[1]), fs::absolute(artifacts));
     } catch (const Failure& f) {
         std::fprintf(stderr, "e2e: FAILED: %s\n", f.what.c_str());
         return 1;

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Tests the Windows build under Wine: every display-free test of the cross build through ctest
+# (CMake runs each under scripts/wine-run.sh), then the end-to-end road with the packaged
+# brimlow.exe on its own Xvfb, driven by the Linux build's brimlow-e2e against the Linux
+# development server. The package is run from a folder whose name is not ASCII, as under a
+# Windows user name such as "Jörg". Screenshots go to <windows build>/artifacts/e2e/.
+#   scripts/windows-test.sh <windows build> <linux build> <package folder> <jobs>
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_win=$(realpath "$1")
+build=$(realpath "$2")
+package=$(realpath "$3")
+jobs=$4
+
+wine_run="$root/scripts/wine-run.sh"
+export BRIMLOW_WINEPREFIX="${BRIMLOW_WINEPREFIX:-${HOME:-/root}/.cache/brimlow-wine}"
+export WINEPREFIX="$BRIMLOW_WINEPREFIX"
+# One Wine server for the whole run (it ends itself a minute after the last program), and the
+# prefix made before the tests start in parallel.
+"$wine_run" wineboot -i >/dev/null 2>&1 || true
+/usr/lib/wine/wineserver -p 60
+
+echo "windows-test: display-free tests under Wine"
+(cd "$build_win" && ctest --output-on-failure -j"$jobs" -LE gui --timeout 300)
+
+echo "windows-test: end-to-end road under Wine"
+home="$build_win/e2e-home/Jörg Ærø 測試"
+rm -rf "$build_win/e2e-home"
+mkdir -p "$home"
+cp -r "$package" "$home/"
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  "$build/tools/e2e/brimlow-e2e" --launcher "$wine_run" "$home/$(basename "$package")/brimlow.exe" \
+  "$build/tools/devserver/brimlow-devserver" "$build_win/artifacts/e2e"
