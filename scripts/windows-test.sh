@@ -18,16 +18,22 @@ export WINEPREFIX="$BRIMLOW_WINEPREFIX"
 # One Wine server for the whole run (it ends itself a minute after the last program), and the
 # prefix made before the tests start in parallel.
 "$wine_run" wineboot -i >/dev/null 2>&1 || true
-/usr/lib/wine/wineserver -p 60
+/usr/lib/wine/wineserver -p 60 2>/dev/null || true # already running is fine
 
 echo "windows-test: display-free tests under Wine"
 (cd "$build_win" && ctest --output-on-failure -j"$jobs" -LE gui --timeout 300)
 
 echo "windows-test: end-to-end road under Wine"
+# Wine's desktop process belongs to the server session that started it; one started without a
+# display (above) cannot open windows later, so the road gets a fresh session on its own Xvfb.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+/usr/lib/wine/wineserver -w
 home="$build_win/e2e-home/Jörg Ærø 測試"
 rm -rf "$build_win/e2e-home"
 mkdir -p "$home"
 cp -r "$package" "$home/"
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+# No key auto-repeat: a key that Wine sees held past the repeat delay on a loaded machine would
+# type its letter twice.
+xvfb-run -a -s "-screen 0 1920x1080x24 -r" \
   "$build/tools/e2e/brimlow-e2e" --launcher "$wine_run" "$home/$(basename "$package")/brimlow.exe" \
   "$build/tools/devserver/brimlow-devserver" "$build_win/artifacts/e2e"
