@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -195,6 +196,17 @@ TEST_F(OptionsFile, SaveLeavesNoTemporaryFileBehind) {
     EXPECT_TRUE(make(false, true, 30).save(file)); // replacing an existing file
     EXPECT_EQ(Options::load(file), make(false, true, 30));
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"options.json"});
+}
+
+TEST_F(OptionsFile, TemporariesOfDeadSavesAreClearedButNotFreshOnes) {
+    // What a save killed before its rename leaves; one from a save under way right now stays.
+    const fs::path dead = dir / "options.json.tmp.Ab3xZ9";
+    const fs::path fresh = dir / "options.json.tmp.Qw7eR2";
+    std::ofstream(dead) << "{";
+    std::ofstream(fresh) << "{";
+    fs::last_write_time(dead, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    EXPECT_TRUE(make(true, false, 90).save(file));
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"options.json", "options.json.tmp.Qw7eR2"}));
 }
 
 TEST_F(OptionsFile, StaleTemporaryDoesNotStopSaving) {

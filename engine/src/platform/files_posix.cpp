@@ -1,5 +1,7 @@
 #include "engine/platform/files.hpp"
 
+#include "platform/files_common.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -86,6 +88,7 @@ FileWrite replace_file(const std::filesystem::path& path, std::string_view bytes
     if (::fsync(f.fd) != 0) return fail(errno);
     if (::close(std::exchange(f.fd, -1)) != 0) return fail(errno);
     if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
+    detail::remove_stale_temporaries(target);
     return {true, {}};
 }
 

@@ -1,5 +1,7 @@
 #include "engine/platform/files.hpp"
 
+#include "platform/files_common.hpp"
+
 #include "engine/platform/win32_error.hpp"
 
 #include <windows.h>
@@ -106,6 +108,7 @@ FileWrite replace_file(const std::filesystem::path& path, std::string_view bytes
     if (!MoveFileExW(temp.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return fail(last_error());
+    detail::remove_stale_temporaries(target);
     return {true, {}};
 }
 
