@@ -25,20 +25,7 @@ packages=(
   libsdl2-dev libfreetype-dev libepoxy-dev googletest
   libglm-dev libstb-dev libtinygltf-dev nlohmann-json3-dev
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "install-win-deps: missing packages: ${missing[*]} (run as root)" >&2
-    exit 1
-  fi
-  say "installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash "$(dirname "$0")/apt-install.sh" install-win-deps "${packages[@]}"
 
 version_of() { dpkg-query -W -f='${Version}' "$1"; }
 toolchain=$($cxx -dumpfullversion)-$(version_of g++-mingw-w64-x86-64-posix)

@@ -45,23 +45,9 @@ int poll_until(NativeSocket s, short events, std::chrono::milliseconds timeout) 
 
 } // namespace
 
-TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
-    if (this != &other) {
-        close();
-        s_ = other.release();
-    }
-    return *this;
-}
-
 void TcpStream::close() {
     if (s_ != invalid_socket) ::close(s_);
     s_ = invalid_socket;
-}
-
-NativeSocket TcpStream::release() {
-    const NativeSocket s = s_;
-    s_ = invalid_socket;
-    return s;
 }
 
 util::Expected<std::vector<SocketAddress>> resolve(std::string_view address) {

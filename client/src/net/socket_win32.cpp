@@ -119,21 +119,9 @@ int wait_for(NativeSocket s, bool write, std::chrono::milliseconds timeout) {
 
 } // namespace
 
-TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
-    if (this != &other) {
-        close();
-        s_ = other.release();
-    }
-    return *this;
-}
-
 void TcpStream::close() {
     if (s_ != invalid_socket) closesocket(raw(s_));
     s_ = invalid_socket;
-}
-
-NativeSocket TcpStream::release() {
-    return std::exchange(s_, invalid_socket);
 }
 
 util::Expected<std::vector<SocketAddress>> resolve(std::string_view address) {
