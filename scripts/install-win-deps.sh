@@ -23,7 +23,7 @@ packages=(
   wine64 dpkg-dev meson ninja-build cmake pkg-config python3 zip
   xvfb xauth xdotool imagemagick
   libsdl2-dev libfreetype-dev libepoxy-dev googletest
-  libglm-dev libstb-dev libtinygltf-dev nlohmann-json3-dev
+  libglm-dev libstb-dev libtinygltf-dev nlohmann-json3-dev libspdlog-dev libfmt-dev
 )
 bash "$(dirname "$0")/apt-install.sh" install-win-deps "${packages[@]}"
 
@@ -180,6 +180,9 @@ build_headers() {
   ln -sfn /usr/include/nlohmann "$inc/nlohmann"
   ln -sfn /usr/include/stb "$inc/stb"
   ln -sfn /usr/include/tiny_gltf.h "$inc/tiny_gltf.h"
+  # spdlog and fmt are used header-only (FMT_HEADER_ONLY), as on Linux.
+  ln -sfn /usr/include/spdlog "$inc/spdlog"
+  ln -sfn /usr/include/fmt "$inc/fmt"
   # nlohmann-json's CMake package is architecture-free; take Debian's own.
   ln -sfn /usr/share/cmake/nlohmann_json "$lib/cmake/nlohmann_json"
 
@@ -233,7 +236,7 @@ parts=(
   "epoxy libepoxy-dev build_epoxy"
   "googletest googletest build_googletest"
 )
-headers_version="glm $(version_of libglm-dev) stb $(version_of libstb-dev) tinygltf $(version_of libtinygltf-dev) json $(version_of nlohmann-json3-dev)"
+headers_version="glm $(version_of libglm-dev) stb $(version_of libstb-dev) tinygltf $(version_of libtinygltf-dev) json $(version_of nlohmann-json3-dev) spdlog $(version_of libspdlog-dev) fmt $(version_of libfmt-dev)"
 
 todo=0
 for part in "${parts[@]}"; do

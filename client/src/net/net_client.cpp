@@ -1,9 +1,10 @@
 #include "net/net_client.hpp"
 
+#include "engine/log/log.hpp"
+
 #include "proto/frame.hpp"
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
@@ -128,7 +129,7 @@ void NetClient::connect(const std::string& address) {
     try {
         std::thread(connect_worker, address, std::move(sender), connect_timeout).detach();
     } catch (const std::system_error&) {
-        std::fputs("failed to spawn thread\n", stderr);
+        engine::log::error("net", "failed to spawn thread");
         std::abort();
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/app/app.hpp"
 
-#include <cstdio>
+#include "engine/log/log.hpp"
+
 #include <cstdlib>
 #include <functional>
 #include <queue>
@@ -91,7 +92,7 @@ void App::run_schedule(ScheduleId id) {
         detail::Schedule& s = it->second;
         if (s.dirty) {
             if (auto err = detail::order_systems(s)) {
-                std::fprintf(stderr, "engine: %s\n", err->c_str());
+                log::error("app", *err);
                 std::abort();
             }
         }

@@ -1,16 +1,16 @@
 #include "engine/assets/asset_server.hpp"
 #include "engine/assets/gltf_loader.hpp"
 #include "engine/assets/image_loader.hpp"
+#include "engine/log/log.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/utf8_path.hpp"
 #include <charconv>
-#include <cstdio>
 
 namespace engine {
 namespace {
 
 void log_failure(const std::string& path, const std::string& why) {
-    std::fprintf(stderr, "engine: asset %s: %s\n", path.c_str(), why.c_str());
+    log::error("assets", path + ": " + why);
 }
 
 // The file's bytes; anything that is not a readable regular file (a folder, a pipe) fails here.

@@ -91,8 +91,10 @@ void spawn_window(engine::Commands& cmd, WindowKind kind, std::string_view title
     frame.width = Val::px(width);
     frame.border = UiRect::all(Val::px(2));
     frame.flex_direction = FlexDirection::Column;
+    // The frame blocks picking: windows overlap, and only the top one under the pointer (with
+    // its own content, drawn above the frame) may take a click or a hover.
     const Entity root = cmd.spawn(GameWindow{Entity::null(), kind}, world::GameEntity{},
-                                  BlocksClicks{}, Interaction::None, frame,
+                                  BlocksClicks{}, Interaction::None, FocusPolicy::Block, frame,
                                   BackgroundColor{Color::srgb(0.12f, 0.12f, 0.16f, 0.92f)},
                                   BorderColor::all(Color::srgb(0.35f, 0.38f, 0.42f)));
 
