@@ -15,10 +15,20 @@ jobs=$4
 wine_run="$root/scripts/wine-run.sh"
 export BRIMLOW_WINEPREFIX="${BRIMLOW_WINEPREFIX:-${HOME:-/root}/.cache/brimlow-wine}"
 export WINEPREFIX="$BRIMLOW_WINEPREFIX"
-# One Wine server for the whole run (it ends itself a minute after the last program), and the
-# prefix made before the tests start in parallel.
+# The prefix is made and set up in a session of its own, which writes the registry to disk when it
+# ends by itself; then one Wine server serves the whole test run (it ends a minute after the last
+# program).
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+/usr/lib/wine/wineserver -w
 "$wine_run" wineboot -i >/dev/null 2>&1 || true
-/usr/lib/wine/wineserver -p 60 2>/dev/null || true # already running is fine
+# Keys go to the game as plain key events: through X input methods, Wine 8 now and then delivers
+# a typed character twice.
+"$wine_run" reg add 'HKCU\Software\Wine\X11 Driver' /v UseXIM /t REG_SZ /d N /f >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+/usr/lib/wine/wineserver -p 60 2>/dev/null || true
+# Wine's background services start with the session's first program and inherit its output; they
+# start here, so no test's output pipe stays open behind it.
+"$wine_run" wineboot >/dev/null 2>&1 || true
 
 echo "windows-test: display-free tests under Wine"
 (cd "$build_win" && ctest --output-on-failure -j"$jobs" -LE gui --timeout 300)
