@@ -1,5 +1,6 @@
 #include "effects/mod.hpp"
 
+#include "effects/effect_cap.hpp"
 #include "effects/fx_event.hpp"
 #include "engine/app/state.hpp"
 #include "engine/app/time.hpp"
@@ -116,7 +117,7 @@ void spawn_fx(engine::World& world) {
     auto& materials = world.resource_mut<engine::Assets<engine::StandardMaterial>>();
     engine::Commands& cmd = world.commands();
     const std::optional<GameView> view = game_view(world);
-    for (const FxEvent& ev : reader.read(world)) {
+    for (const FxEvent& ev : newest_events(reader.read(world))) {
         if (const auto* at = std::get_if<FxEvent::Attack>(&ev.value)) {
             const float a = std::atan2(at->target_pos.y - at->attacker_pos.y,
                                        at->target_pos.x - at->attacker_pos.x);
@@ -190,6 +191,8 @@ void EffectsPlugin::build(engine::App& app) const {
     // The world's teardown despawns the arcs on leaving the game; their materials go with them.
     app.add_systems(engine::OnExit(state::AppState::Game), teardown_fx);
     app.add_systems(engine::Update, spawn_fx, update_fx)
+        .run_if(engine::in_state(state::AppState::Game));
+    app.add_systems(engine::Update, cap_live_effects)
         .run_if(engine::in_state(state::AppState::Game));
 }
 

@@ -1,5 +1,7 @@
 #include "world/entities.hpp"
 
+#include "bounds/excess_log.hpp"
+
 #include "engine/app/time.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/scene/scene_spawner.hpp"
@@ -8,6 +10,7 @@
 #include "state/world_state.hpp"
 #include "world/anim.hpp"
 #include "world/assets.hpp"
+#include "world/entity_cap.hpp"
 #include "world/mod.hpp"
 
 #include <cmath>
@@ -129,23 +132,34 @@ void sync_entities(engine::World& world) {
     }
 
     const auto& snap = state->snapshot;
+    // Past the cap only the entries nearest to the own character get an entity.
+    const std::vector<bool> keep = entity_cap::kept_entries(snap, my_key);
+    if (!keep.empty())
+        bounds::log_excess(world, bounds::Excess::Entities,
+                           "a snapshot with more entities than the cap: only the nearest shown");
+    std::size_t entry = 0;
+    const auto kept = [&] { return keep.empty() || keep[entry++]; };
+
     std::unordered_set<EntityId> seen;
     seen.reserve(snap.characters.size() + snap.mobs.size() + snap.npcs.size());
     for (const auto& [key, c] : snap.characters)
-        upsert(world, existing, seen,
-               Entry{EntityId{EntityId::Player{key}}, ground_point(c.position), c.facing,
-                     assets->player_scene, anim::AnimClips{assets->player_clips}, c.seated},
-               my_key, dt);
+        if (kept())
+            upsert(world, existing, seen,
+                   Entry{EntityId{EntityId::Player{key}}, ground_point(c.position), c.facing,
+                         assets->player_scene, anim::AnimClips{assets->player_clips}, c.seated},
+                   my_key, dt);
     for (const auto& [id, m] : snap.mobs)
-        upsert(world, existing, seen,
-               Entry{EntityId{EntityId::Mob{id}}, ground_point(m.position), m.facing,
-                     mob_scene(*assets, m.kind), mob_clips(*assets, m.kind), std::nullopt},
-               my_key, dt);
+        if (kept())
+            upsert(world, existing, seen,
+                   Entry{EntityId{EntityId::Mob{id}}, ground_point(m.position), m.facing,
+                         mob_scene(*assets, m.kind), mob_clips(*assets, m.kind), std::nullopt},
+                   my_key, dt);
     for (const auto& [key, n] : snap.npcs)
-        upsert(world, existing, seen,
-               Entry{EntityId{EntityId::Npc{key}}, ground_point(n.position), n.facing,
-                     assets->vendor_scene, std::nullopt, std::nullopt},
-               my_key, dt);
+        if (kept())
+            upsert(world, existing, seen,
+                   Entry{EntityId{EntityId::Npc{key}}, ground_point(n.position), n.facing,
+                         assets->vendor_scene, std::nullopt, std::nullopt},
+                   my_key, dt);
 
     for (const auto& [id, ex] : existing) {
         if (ex.matches && !seen.contains(id)) world.commands().despawn_recursive(ex.entity);

@@ -1,3 +1,4 @@
+#include "effects/effect_cap.hpp"
 #include "effects/mod.hpp"
 
 #include "effects/fx_event.hpp"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace client::effects {
@@ -257,6 +259,48 @@ TEST(EffectMaterials, GoWithTheirArcs) {
     g.h.step();
     EXPECT_EQ(arcs(), 0u);
     EXPECT_EQ(materials.size(), baseline);
+}
+
+} // namespace
+} // namespace client::effects
+
+namespace client::effects {
+namespace {
+
+TEST_F(EffectsTest, LiveEffectsAreBoundedAndTheOldestGoFirst) {
+    // A burst larger than the caps: only its newest events become effects.
+    for (int i = 0; i < 1000; ++i)
+        send({"7", {150.0f, 240.0f}, {151.0f, 240.0f}, i, shared::proto::TargetType::Mob});
+    spawn();
+    EXPECT_EQ(all<SwordSwing>().size(), max_live_swings);
+    ASSERT_EQ(all<FloatingNumber>().size(), max_live_numbers);
+    std::vector<std::string> texts;
+    for (auto [t] : world.query<const engine::ui::Text>(engine::With<FloatingNumber>{}))
+        texts.push_back(t.text);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "999"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "0"), 0);
+
+    // Aged effects plus a new burst: the cap removes the oldest, whatever arrived last.
+    for (auto [n] : world.query<FloatingNumber>())
+        n->remaining = 0.5f;
+    for (auto [s] : world.query<SwordSwing>())
+        s->remaining = 0.1f;
+    for (int i = 0; i < 10; ++i)
+        send({"7", {150.0f, 240.0f}, {151.0f, 240.0f}, 5000 + i, shared::proto::TargetType::Mob});
+    spawn();
+    run(cap_live_effects);
+    EXPECT_EQ(all<SwordSwing>().size(), max_live_swings);
+    EXPECT_EQ(all<FloatingNumber>().size(), max_live_numbers);
+    EXPECT_EQ(world.resource<engine::Assets<engine::StandardMaterial>>().size(), max_live_swings)
+        << "a removed arc takes its material along";
+    int fresh = 0;
+    for (auto [n] : world.query<const FloatingNumber>())
+        fresh += n.remaining == 1.0f;
+    EXPECT_EQ(fresh, 10);
+
+    // Under the caps nothing is removed.
+    run(cap_live_effects);
+    EXPECT_EQ(all<FloatingNumber>().size(), max_live_numbers);
 }
 
 } // namespace

@@ -49,9 +49,11 @@ void layer_order(const UiTree& t, std::uint32_t n, bool top, std::vector<std::ui
 
 void compute_ui(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, float scale,
                 UiComputed& out, TextLayoutCache* cache) {
+    // No text shows more than a window's worth of itself, so none is laid out further.
+    const glm::vec2 extent = viewport;
     auto text_layout = [&](const UiText& t, std::optional<float> max_width) -> TextLayout {
-        if (cache) return cache->get(fonts, t.text, t.font, t.size, scale, max_width);
-        return layout_text(fonts, t.text, t.font, t.size, scale, max_width);
+        if (cache) return cache->get(fonts, t.text, t.font, t.size, scale, max_width, extent);
+        return layout_text(fonts, t.text, t.font, t.size, scale, max_width, extent);
     };
 
     LayoutTree lt;
@@ -65,13 +67,16 @@ void compute_ui(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, float
         if (!d.children.empty()) continue;
         if (d.text) {
             const UiText* text = &*d.text;
-            ln.measure = [&fonts, cache, text, scale](std::optional<float> w, std::optional<float>,
-                                                      std::optional<float> avail) {
+            ln.measure = [&fonts, cache, text, scale, extent](std::optional<float> w,
+                                                              std::optional<float>,
+                                                              std::optional<float> avail) {
                 const std::optional<float> max_width = w ? w : avail;
                 if (cache)
-                    return cache->get(fonts, text->text, text->font, text->size, scale, max_width)
+                    return cache
+                        ->get(fonts, text->text, text->font, text->size, scale, max_width, extent)
                         .size;
-                return layout_text(fonts, text->text, text->font, text->size, scale, max_width)
+                return layout_text(fonts, text->text, text->font, text->size, scale, max_width,
+                                   extent)
                     .size;
             };
         } else if (d.image) {

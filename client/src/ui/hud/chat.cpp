@@ -1,5 +1,7 @@
 #include "ui/hud/chat.hpp"
 
+#include "bounds/shown_text.hpp"
+
 #include "engine/ecs/messages.hpp"
 #include "engine/platform/keyboard_input.hpp"
 #include "engine/ui/components.hpp"
@@ -39,7 +41,7 @@ std::string chat_log_text(std::span<const shared::proto::ChatEntry> entries) {
     for (std::size_t i = 0; i < shown; ++i) {
         const auto& entry = entries[entries.size() - 1 - i];
         if (i > 0) out += '\n';
-        out += entry.sender + ": " + entry.text;
+        out += bounds::shown_name(entry.sender) + ": " + bounds::shown_text(entry.text);
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "ui/hud/plates.hpp"
 
+#include "bounds/shown_text.hpp"
+
 #include "engine/app/time.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/platform/button_input.hpp"
@@ -76,7 +78,7 @@ double unix_now() {
 } // namespace
 
 std::string character_name_text(const shared::proto::CharacterSnapshot& c) {
-    return c.name + " [" + std::to_string(c.level) + "]";
+    return bounds::shown_name(c.name) + " [" + std::to_string(c.level) + "]";
 }
 
 std::string name_text(const shared::proto::WorldSnapshot& snapshot, const EntityId& id) {
@@ -86,11 +88,11 @@ std::string name_text(const shared::proto::WorldSnapshot& snapshot, const Entity
     }
     if (const auto* m = std::get_if<EntityId::Mob>(&id.value)) {
         auto it = snapshot.mobs.find(m->id);
-        return it == snapshot.mobs.end() ? std::string() : it->second.name;
+        return it == snapshot.mobs.end() ? std::string() : bounds::shown_name(it->second.name);
     }
     const auto& n = std::get<EntityId::Npc>(id.value);
     auto it = snapshot.npcs.find(n.key);
-    return it == snapshot.npcs.end() ? std::string() : it->second.name;
+    return it == snapshot.npcs.end() ? std::string() : bounds::shown_name(it->second.name);
 }
 
 float health_percent(std::int32_t health, std::int32_t max_health) {
@@ -193,11 +195,12 @@ void update_target_plate(engine::World& world) {
     case TargetType::Mob:
         if (auto id = parse_mob_id(target.id))
             if (auto it = snap.mobs.find(*id); it != snap.mobs.end())
-                found = Found{it->second.name, it->second.health, it->second.max_health};
+                found = Found{bounds::shown_name(it->second.name), it->second.health,
+                              it->second.max_health};
         break;
     case TargetType::Npc:
         if (auto it = snap.npcs.find(target.id); it != snap.npcs.end())
-            found = Found{it->second.name, 1, 1};
+            found = Found{bounds::shown_name(it->second.name), 1, 1};
         break;
     case TargetType::None:
         break;

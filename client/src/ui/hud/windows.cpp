@@ -1,5 +1,7 @@
 #include "ui/hud/windows.hpp"
 
+#include "bounds/excess_log.hpp"
+
 #include "engine/assets/asset_server.hpp"
 #include "engine/platform/button_input.hpp"
 #include "engine/platform/key_code.hpp"
@@ -164,9 +166,11 @@ void ensure_windows(engine::World& world) {
             build_player_content(cmd, body, data, assets);
             break;
         case WindowKind::Vendor:
-            if (flags.vendor)
+            if (flags.vendor &&
                 build_vendor_content(cmd, body, world.resource<state::WorldState>().snapshot,
-                                     *flags.vendor, assets);
+                                     *flags.vendor, assets))
+                bounds::log_excess(world, bounds::Excess::ListRows,
+                                   "a vendor's offer list was cut to the rows its window shows");
             break;
         case WindowKind::Admin:
             break;
