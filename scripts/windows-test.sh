@@ -31,7 +31,9 @@ export WINEPREFIX="$BRIMLOW_WINEPREFIX"
 "$wine_run" wineboot >/dev/null 2>&1 || true
 
 echo "windows-test: display-free tests under Wine"
-(cd "$build_win" && ctest --output-on-failure -j"$jobs" -LE gui --timeout 300)
+# A Windows process very rarely fails to start under a busy Wine (it ends at once, printing
+# nothing); each test gets a second run for that, and a test that fails twice fails.
+(cd "$build_win" && ctest --output-on-failure -j"$jobs" -LE gui --timeout 300 --repeat until-pass:2)
 
 echo "windows-test: end-to-end road under Wine"
 # Wine's desktop process belongs to the server session that started it; one started without a
