@@ -15,20 +15,13 @@ jobs=$4
 wine_run="$root/scripts/wine-run.sh"
 export BRIMLOW_WINEPREFIX="${BRIMLOW_WINEPREFIX:-${HOME:-/root}/.cache/brimlow-wine}"
 export WINEPREFIX="$BRIMLOW_WINEPREFIX"
-# The prefix is made and set up in a session of its own, which writes the registry to disk when it
-# ends by itself; then one Wine server serves the whole test run (it ends a minute after the last
-# program).
+# One Wine server for the whole test run (it ends a minute after the last program). Its first
+# program makes the prefix if needed and starts Wine's background services, which inherit that
+# program's output: wineboot here, so no test's output pipe stays open behind it.
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 /usr/lib/wine/wineserver -w
-"$wine_run" wineboot -i >/dev/null 2>&1 || true
-# Keys go to the game as plain key events: through X input methods, Wine 8 now and then delivers
-# a typed character twice.
-"$wine_run" reg add 'HKCU\Software\Wine\X11 Driver' /v UseXIM /t REG_SZ /d N /f >/dev/null 2>&1
-/usr/lib/wine/wineserver -w
 /usr/lib/wine/wineserver -p 60 2>/dev/null || true
-# Wine's background services start with the session's first program and inherit its output; they
-# start here, so no test's output pipe stays open behind it.
-"$wine_run" wineboot >/dev/null 2>&1 || true
+"$wine_run" wineboot -i >/dev/null 2>&1 || true
 
 echo "windows-test: display-free tests under Wine"
 # A Windows process very rarely fails to start under a busy Wine (it ends at once, printing
@@ -44,8 +37,6 @@ home="$build_win/e2e-home/Jörg Ærø 測試"
 rm -rf "$build_win/e2e-home"
 mkdir -p "$home"
 cp -r "$package" "$home/"
-# No key auto-repeat: a key that Wine sees held past the repeat delay on a loaded machine would
-# type its letter twice.
-xvfb-run -a -s "-screen 0 1920x1080x24 -r" \
-  "$build/tools/e2e/brimlow-e2e" --launcher "$wine_run" "$home/$(basename "$package")/brimlow.exe" \
-  "$build/tools/devserver/brimlow-devserver" "$build_win/artifacts/e2e"
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+  "$build/tools/e2e/brimlow-e2e" "$home/$(basename "$package")/brimlow.exe" \
+  "$build/tools/devserver/brimlow-devserver" "$build_win/artifacts/e2e" "$wine_run"
