@@ -11,7 +11,7 @@
 // run against the real game under Xvfb (tools/hostile-gl) drives it.
 
 #include "devserver/hostile_run.hpp"
-#include "devserver/hostile_serve.hpp"
+#include "hostile_serve.hpp"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

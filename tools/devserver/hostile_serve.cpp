@@ -1,4 +1,4 @@
-#include "devserver/hostile_serve.hpp"
+#include "hostile_serve.hpp"
 
 #include "devserver/character.hpp"
 #include "devserver/frame_conn.hpp"
