@@ -85,6 +85,28 @@ detail::Schedule& App::schedule(ScheduleId id) {
     return schedules_[id];
 }
 
+void App::run_system(ScheduleId id, std::size_t index, detail::SystemEntry& e) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = observer_ ? Clock::now() : Clock::time_point{};
+    world_.begin_system(e.state);
+    bool run = true;
+    for (const Condition& c : e.conditions) {
+        if (!c(world_)) {
+            run = false;
+            break;
+        }
+    }
+    if (run) {
+        if (e.fn) {
+            e.fn(world_);
+        } else {
+            e.object(world_);
+        }
+    }
+    world_.end_system(run);
+    if (observer_) observer_({id, index, e.fn, &e.labels, run, Clock::now() - start});
+}
+
 void App::run_schedule(ScheduleId id) {
     auto it = schedules_.find(id);
     if (it != schedules_.end()) {
@@ -95,27 +117,17 @@ void App::run_schedule(ScheduleId id) {
                 std::abort();
             }
         }
-        for (std::size_t index : s.order) {
-            detail::SystemEntry& e = s.systems[index];
-            world_.begin_system(e.state);
-            bool run = true;
-            for (const Condition& c : e.conditions) {
-                if (!c(world_)) {
-                    run = false;
-                    break;
-                }
-            }
-            if (run) {
-                if (e.fn) {
-                    e.fn(world_);
-                } else {
-                    e.object(world_);
-                }
-            }
-            world_.end_system(run);
-        }
+        for (std::size_t index : s.order)
+            run_system(id, index, s.systems[index]);
     }
+    if (!observer_) {
+        world_.apply_commands();
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
     world_.apply_commands();
+    observer_({id, SystemRun::commands, nullptr, nullptr, true,
+               std::chrono::steady_clock::now() - start});
 }
 
 void App::advance_time() {

@@ -190,6 +190,7 @@ void ui_layout_system(World& world) {
     });
 
     compute_ui(st.tree, *fonts, vp.logical_size, vp.scale, st.computed, &st.text_cache);
+    ++st.layout_passes;
     for (std::size_t i = 0; i < st.entities.size(); ++i) {
         const ComputedNode cn{st.computed.rects[i], vp.scale};
         if (Mut<ComputedNode> m = world.get_tracked<ComputedNode>(st.entities[i]))

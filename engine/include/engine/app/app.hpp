@@ -18,6 +18,10 @@
 //   app.update();                                     // one frame (tests drive this)
 //
 // Per-system local state: world.local<T>() inside a system, or a callable object's members.
+//
+// Profiling: set_system_observer() hands every system run (and each schedule's command
+// application) with its wall time to a callback; benchmarks use it for per-system breakdowns.
+// Without an observer nothing is timed.
 
 #include "engine/app/app_exit.hpp"
 #include "engine/app/schedule.hpp"
@@ -75,6 +79,21 @@ struct Schedule {
 std::optional<std::string> order_systems(Schedule& s);
 
 } // namespace detail
+
+/// One timed step of a schedule, as seen by a system observer.
+struct SystemRun {
+    /// `index` of the command application that ends every schedule run.
+    static constexpr std::size_t commands = static_cast<std::size_t>(-1);
+
+    ScheduleId schedule;
+    std::size_t index = 0;                            // registration index in the schedule
+    SystemFn fn = nullptr;                            // null for callable objects and commands
+    const std::vector<std::string>* labels = nullptr; // null for commands
+    bool ran = false;                                 // false when a run condition said no
+    std::chrono::nanoseconds elapsed{};
+};
+/// Receives every SystemRun while set.
+using SystemObserver = std::function<void(const SystemRun&)>;
 
 /// Builder returned by App::add_systems; applies to every system of that call.
 class SystemConfig {
@@ -219,6 +238,8 @@ public:
     std::uint64_t frame_count() const { return frames_; }
     /// Runs one schedule now and applies the commands it queued.
     void run_schedule(ScheduleId id);
+    /// Times every system run from now on and reports it to `observer`; an empty one stops.
+    void set_system_observer(SystemObserver observer) { observer_ = std::move(observer); }
 
 private:
     struct Transition {
@@ -260,6 +281,7 @@ private:
     }
 
     void advance_time();
+    void run_system(ScheduleId id, std::size_t index, detail::SystemEntry& e);
 
     World world_;
     std::map<ScheduleId, detail::Schedule> schedules_;
@@ -268,6 +290,7 @@ private:
     MessageReader<AppExit> exit_reader_;
     std::optional<AppExit> exit_;
     Runner runner_;
+    SystemObserver observer_;
     std::optional<double> time_step_;
     std::optional<std::chrono::steady_clock::time_point> last_instant_;
     bool started_ = false;

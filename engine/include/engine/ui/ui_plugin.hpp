@@ -61,6 +61,8 @@ struct UiState {
     std::unordered_map<Entity, std::uint64_t> root_order{};
     std::uint64_t next_root = 0;
     TextLayoutCache text_cache{};
+    // Layout passes run since start-up (a frame in which nothing changed runs none).
+    std::uint64_t layout_passes = 0;
 };
 
 struct UiPlugin {
