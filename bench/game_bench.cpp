@@ -13,11 +13,18 @@
 // program prints the per-system breakdown of each benchmark (microseconds per frame, min,
 // median and max over the runs), timed through the app's system observer.
 // Target: the 1,000-entity frame at most 1.0 ms, entering the game at most 50 ms.
+//
+// Options: --workers=N replaces the framework's worker pool with one of N workers (0: every
+// loop on the main thread). For instruction counts of the timed frames alone:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*timed_step*'
+//     build/bench/game_bench --workers=0 --benchmark_filter='game_frame/500'
+// (one command line).
 
 #include "dispatch/dispatch_net.hpp"
 #include "effects/mod.hpp"
 #include "engine/anim/animation_plugin.hpp"
 #include "engine/app/state.hpp"
+#include "engine/app/task_pool.hpp"
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/assets/asset_server.hpp"
 #include "engine/platform/headless_app.hpp"
@@ -62,7 +69,9 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -314,6 +323,14 @@ void print_breakdowns() {
 
 // --- the rig: the app, its loopback peer and the crowd ---
 
+// Worker count from --workers=N, when given.
+std::optional<std::size_t> workers_option;
+
+// One timed frame; a function of its own so that profilers can single it out.
+[[gnu::noinline]] void timed_step(engine::HeadlessApp& headless) {
+    headless.step();
+}
+
 struct Rig {
     engine::App app;
     std::unique_ptr<engine::HeadlessApp> headless;
@@ -334,6 +351,7 @@ struct Rig {
             app, {.options_file = {}, .asset_root = BRIMLOW_ASSET_DIR, .headless = true}, options);
         // A fixed step keeps animation and gliding the same from run to run.
         app.set_time_step(frame_step);
+        if (workers_option) world().insert_resource(engine::TaskPool(*workers_option));
         app.set_system_observer([this](const engine::SystemRun& run) { breakdown.observe(run); });
         headless = std::make_unique<engine::HeadlessApp>(app, 1920, 1080);
         headless->step();
@@ -488,7 +506,7 @@ void game_frame(benchmark::State& bench) {
         bench.ResumeTiming();
         if (!sent) break;
         const auto start = Clock::now();
-        rig.headless->step();
+        timed_step(*rig.headless);
         const auto took = Clock::now() - start;
         bench.PauseTiming();
         rig.breakdown.frames += took;
@@ -539,7 +557,7 @@ void game_frame_quiet(benchmark::State& bench) {
     rig.breakdown.recording = true;
     for (auto _ : bench) {
         const auto start = Clock::now();
-        rig.headless->step();
+        timed_step(*rig.headless);
         const auto took = Clock::now() - start;
         bench.PauseTiming();
         rig.breakdown.frames += took;
@@ -596,7 +614,7 @@ void enter_game(benchmark::State& bench) {
         rig.breakdown.recording = true;
         bench.ResumeTiming();
         const auto start = Clock::now();
-        rig.headless->step();
+        timed_step(*rig.headless);
         const auto took = Clock::now() - start;
         bench.PauseTiming();
         rig.breakdown.recording = false;
@@ -624,6 +642,17 @@ BENCHMARK(enter_game)
 } // namespace
 
 int main(int argc, char** argv) {
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg.starts_with("--workers=")) {
+            workers_option = std::stoul(std::string(arg.substr(10)));
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -20,6 +20,22 @@ glm::vec4 slerp_xyzw(glm::vec4 a, glm::vec4 b, float f) {
 
 } // namespace
 
+namespace {
+
+// The value between keys `prev` and `prev + 1` at `t`, which lies between their times.
+glm::vec4 between(const AnimationChannel& channel, std::size_t prev, float t) {
+    const std::size_t next = prev + 1;
+    if (channel.interpolation == Interpolation::Step) return channel.values[prev];
+    const auto& times = channel.times;
+    float span = times[next] - times[prev];
+    float f = span > 0.0f ? (t - times[prev]) / span : 0.0f;
+    if (channel.property == ChannelProperty::Rotation)
+        return slerp_xyzw(channel.values[prev], channel.values[next], f);
+    return glm::mix(channel.values[prev], channel.values[next], f);
+}
+
+} // namespace
+
 glm::vec4 sample_channel(const AnimationChannel& channel, float t) {
     const auto& times = channel.times;
     std::size_t n = std::min(times.size(), channel.values.size());
@@ -29,18 +45,33 @@ glm::vec4 sample_channel(const AnimationChannel& channel, float t) {
     // First key strictly after t; the segment is [next - 1, next].
     std::size_t next =
         std::size_t(std::upper_bound(times.begin(), times.begin() + n, t) - times.begin());
-    std::size_t prev = next - 1;
-    if (channel.interpolation == Interpolation::Step) return channel.values[prev];
-    float span = times[next] - times[prev];
-    float f = span > 0.0f ? (t - times[prev]) / span : 0.0f;
-    if (channel.property == ChannelProperty::Rotation)
-        return slerp_xyzw(channel.values[prev], channel.values[next], f);
-    return glm::mix(channel.values[prev], channel.values[next], f);
+    return between(channel, next - 1, t);
 }
 
-void apply_channel(const AnimationChannel& channel, float t, float blend, Transform& target) {
-    glm::vec4 v = sample_channel(channel, t);
-    if (channel.times.empty() || channel.values.empty()) return;
+glm::vec4 sample_channel(const AnimationChannel& channel, float t, std::uint32_t& cursor) {
+    const auto& times = channel.times;
+    std::size_t n = std::min(times.size(), channel.values.size());
+    if (n == 0) return glm::vec4(0.0f);
+    if (n == 1 || t <= times.front()) return channel.values.front();
+    if (t >= times[n - 1]) return channel.values[n - 1];
+    // The segment [prev, prev + 1] with times[prev] <= t < times[prev + 1]; with ascending keys
+    // it is unique, so the last one found (or the one after it) is tried before searching.
+    std::size_t prev = cursor;
+    if (!(prev + 1 < n && times[prev] <= t && t < times[prev + 1])) {
+        ++prev;
+        if (!(prev + 1 < n && times[prev] <= t && t < times[prev + 1])) {
+            prev =
+                std::size_t(std::upper_bound(times.begin(), times.begin() + n, t) - times.begin()) -
+                1;
+        }
+    }
+    cursor = static_cast<std::uint32_t>(prev);
+    return between(channel, prev, t);
+}
+
+namespace {
+
+void blend_into(const AnimationChannel& channel, glm::vec4 v, float blend, Transform& target) {
     switch (channel.property) {
     case ChannelProperty::Translation:
         target.translation = glm::mix(target.translation, glm::vec3(v), blend);
@@ -53,6 +84,20 @@ void apply_channel(const AnimationChannel& channel, float t, float blend, Transf
             to_quat(blend >= 1.0f ? v : slerp_xyzw(from_quat(target.rotation), v, blend));
         break;
     }
+}
+
+} // namespace
+
+void apply_channel(const AnimationChannel& channel, float t, float blend, Transform& target) {
+    glm::vec4 v = sample_channel(channel, t);
+    if (channel.times.empty() || channel.values.empty()) return;
+    blend_into(channel, v, blend, target);
+}
+
+void apply_channel(const AnimationChannel& channel, float t, float blend, Transform& target,
+                   std::uint32_t& cursor) {
+    if (channel.times.empty() || channel.values.empty()) return;
+    blend_into(channel, sample_channel(channel, t, cursor), blend, target);
 }
 
 void pose_nodes(const AnimationClip& clip, float t, std::vector<Transform>& nodes) {

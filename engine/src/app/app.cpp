@@ -1,5 +1,7 @@
 #include "engine/app/app.hpp"
 
+#include "engine/app/task_pool.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -78,6 +80,7 @@ std::optional<std::string> order_systems(Schedule& s) {
 
 App::App() {
     world_.insert_resource(Time{});
+    world_.init_resource<TaskPool>();
     add_message<AppExit>();
 }
 

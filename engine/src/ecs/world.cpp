@@ -51,6 +51,7 @@ void World::destroy(Entity e) {
 void World::detach_from_parent(Entity child) {
     const Parent* p = get<Parent>(child);
     if (!p) return;
+    ++hierarchy_version_;
     const Entity parent = p->entity;
     if (Children* c = get_mut<Children>(parent)) {
         auto& list = c->entities;
@@ -64,6 +65,7 @@ bool World::despawn(Entity e) {
     if (!alive(e)) return false;
     detach_from_parent(e);
     if (const Children* c = get<Children>(e)) {
+        ++hierarchy_version_;
         for (Entity child : c->entities)
             remove<Parent>(child);
     }
@@ -92,7 +94,7 @@ void World::despawn_descendants(Entity e) {
     if (!alive(e)) return;
     std::vector<Entity> all;
     collect_descendants(e, all);
-    remove<Children>(e);
+    if (remove<Children>(e)) ++hierarchy_version_;
     // The whole subtree goes, so no sibling lists need fixing below e.
     for (Entity d : all) {
         if (alive(d)) destroy(d);
@@ -105,6 +107,7 @@ bool World::set_parent(Entity child, Entity parent) {
         if (*up == child) return false;
     }
     detach_from_parent(child);
+    ++hierarchy_version_;
     insert(child, Parent{parent});
     if (Children* c = get_mut<Children>(parent)) {
         c->entities.push_back(child);

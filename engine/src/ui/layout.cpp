@@ -27,10 +27,12 @@ struct CacheEntry {
 };
 
 // A few measurements per node: a flex pass asks each child a handful of distinct questions.
+// Valid only in the pass that filled it.
 struct NodeCache {
     std::array<CacheEntry, 8> entries{};
     unsigned char count = 0;
     unsigned char next = 0;
+    std::uint32_t pass = 0;
 };
 
 struct Edges {
@@ -102,13 +104,30 @@ struct Line {
     float cross_pos = 0;
 };
 
+} // namespace
+
+// Scratch reused across containers and passes to keep layouts allocation-free once warm.
+struct LayoutScratch::Memory {
+    std::vector<NodeCache> cache;
+    std::deque<std::vector<Item>> item_pool; // deque: growing keeps references stable
+    std::deque<std::vector<Line>> line_pool;
+    std::uint32_t pass = 0;
+};
+
+LayoutScratch::LayoutScratch() : memory_(std::make_unique<Memory>()) {}
+LayoutScratch::~LayoutScratch() = default;
+LayoutScratch::LayoutScratch(LayoutScratch&&) noexcept = default;
+LayoutScratch& LayoutScratch::operator=(LayoutScratch&&) noexcept = default;
+
+namespace {
+
 struct Engine {
     const LayoutTree& tree;
     std::vector<Rect>& out;
-    std::vector<NodeCache> cache;
-    // Scratch reused across containers to keep the pass allocation-free once warm.
-    std::deque<std::vector<Item>> item_pool; // deque: growing keeps references stable
-    std::deque<std::vector<Line>> line_pool;
+    std::vector<NodeCache>& cache;
+    std::deque<std::vector<Item>>& item_pool;
+    std::deque<std::vector<Line>>& line_pool;
+    std::uint32_t pass = 0;
     std::size_t depth = 0;
 
     // Border-box size of node n. imposed_* fix its size; ref_* are its percentage references (the
@@ -123,6 +142,11 @@ struct Engine {
             const std::array<float, 6> key{pack(imposed_w), pack(imposed_h), pack(ref_w),
                                            pack(ref_h),     pack(avail_w),   pack(avail_h)};
             NodeCache& c = cache[n];
+            if (c.pass != pass) {
+                c.pass = pass;
+                c.count = 0;
+                c.next = 0;
+            }
             for (unsigned i = 0; i < c.count; ++i) {
                 const auto& e = c.entries[i];
                 bool hit = true;
@@ -623,8 +647,32 @@ struct Engine {
 
 void compute_layout(const LayoutTree& tree, glm::vec2 viewport, std::vector<Rect>& rects) {
     rects.assign(tree.nodes.size(), Rect{});
-    Engine e{tree, rects, std::vector<NodeCache>(tree.nodes.size()), {}, {}, 0};
-    for (std::uint32_t root : tree.roots) {
+    LayoutScratch scratch;
+    compute_layout_roots(tree, viewport, tree.roots, rects, scratch);
+}
+
+void compute_layout_roots(const LayoutTree& tree, glm::vec2 viewport,
+                          std::span<const std::uint32_t> roots, std::vector<Rect>& rects,
+                          LayoutScratch& scratch) {
+    rects.resize(tree.nodes.size());
+    LayoutScratch::Memory& m = *scratch.memory_;
+    if (m.cache.size() < tree.nodes.size()) m.cache.resize(tree.nodes.size());
+    if (++m.pass == 0) { // wrapped: forget every stamp
+        for (NodeCache& c : m.cache)
+            c.pass = 0;
+        m.pass = 1;
+    }
+    Engine e{tree, rects, m.cache, m.item_pool, m.line_pool, m.pass, 0};
+    std::vector<std::uint32_t> stack;
+    for (std::uint32_t root : roots) {
+        // The whole subtree is rewritten: hidden parts end up as zero rectangles.
+        stack.assign(1, root);
+        while (!stack.empty()) {
+            const std::uint32_t n = stack.back();
+            stack.pop_back();
+            rects[n] = Rect{};
+            stack.insert(stack.end(), tree.nodes[n].children.begin(), tree.nodes[n].children.end());
+        }
         if (tree.nodes[root].style.display == Display::None) continue;
         e.place_absolute(root, viewport, {0.0f, 0.0f}, {0.0f, 0.0f});
         e.to_absolute(root, {0.0f, 0.0f});

@@ -35,9 +35,15 @@ struct AnimationClip {
 // The channel's value at time `t` (clamped to its keys); rotations as a unit quaternion in xyzw.
 // A channel without keys gives the zero vector.
 glm::vec4 sample_channel(const AnimationChannel& channel, float t);
+// The same value, starting the key search at `cursor` (the segment found last time) and leaving
+// the segment found there: clips played forward find their key at once. Any cursor value works.
+glm::vec4 sample_channel(const AnimationChannel& channel, float t, std::uint32_t& cursor);
 
 // Blends the channel's value at `t` into `target` with factor `blend` in [0, 1] (1 replaces).
 void apply_channel(const AnimationChannel& channel, float t, float blend, Transform& target);
+// The same, with a key cursor as in sample_channel.
+void apply_channel(const AnimationChannel& channel, float t, float blend, Transform& target,
+                   std::uint32_t& cursor);
 
 // Sets every channel's target in `nodes` (indexed by the file's node index) to the clip at `t`;
 // channels whose node index is out of range are skipped.

@@ -2,9 +2,10 @@
 // The application: one World plus schedules of systems, state machines, plugins, the frame
 // clock and the exit request.
 //
-// What it does: runs systems (plain `void f(World&)` functions or callable objects) on one
-// thread in a deterministic order: registration order within a schedule, constrained by
-// after/before/chain. Applies queued commands at the end of every schedule run.
+// What it does: runs systems (plain `void f(World&)` functions or callable objects) one at a
+// time in a deterministic order: registration order within a schedule, constrained by
+// after/before/chain. Applies queued commands at the end of every schedule run. A system may
+// spread its own loop over the worker pool (TaskPool, task_pool.hpp), which App inserts.
 // What it does not: open windows or draw. A platform backend supplies a runner (set_runner)
 // that calls update() once per frame and then draws from the world; the headless default
 // runner just calls update() until an AppExit message is written.

@@ -22,10 +22,12 @@ struct Transform {
         return t;
     }
 
-    // translation * rotation * scale
+    // translation * rotation * scale, built directly: the same values as multiplying the three
+    // matrices (up to the sign of zero entries) for a fraction of the work.
     glm::mat4 matrix() const {
-        return glm::translate(glm::mat4(1.0f), translation) * glm::mat4_cast(rotation) *
-               glm::scale(glm::mat4(1.0f), scale);
+        const glm::mat3 r = glm::mat3_cast(rotation);
+        return {glm::vec4(r[0] * scale.x, 0.0f), glm::vec4(r[1] * scale.y, 0.0f),
+                glm::vec4(r[2] * scale.z, 0.0f), glm::vec4(translation, 1.0f)};
     }
     glm::vec3 forward() const { return rotation * glm::vec3(0.0f, 0.0f, -1.0f); }
 
@@ -46,6 +48,17 @@ struct Transform {
 
     bool operator==(const Transform&) const = default;
 };
+
+// parent * local for an affine local matrix (bottom row 0 0 0 1): the same values as the full
+// product (up to the sign of zero entries) without the terms that the zero row would add.
+inline glm::mat4 mul_affine(const glm::mat4& parent, const glm::mat4& local) {
+    glm::mat4 out;
+    for (int c = 0; c < 3; ++c)
+        out[c] = parent[0] * local[c][0] + parent[1] * local[c][1] + parent[2] * local[c][2];
+    out[3] =
+        parent[0] * local[3][0] + parent[1] * local[3][1] + parent[2] * local[3][2] + parent[3];
+    return out;
+}
 
 // World-space matrix of an entity: parent's global matrix times its own local matrix.
 struct GlobalTransform {

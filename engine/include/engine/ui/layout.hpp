@@ -13,14 +13,17 @@
 // is 0 for them; a measured leaf such as text keeps its content size: its longest word across a
 // row, its height down a column), baseline alignment, ordering properties, overflow/scrolling.
 // Use: fill a LayoutTree (nodes indexed by id, children by id, roots in drawing order) and call
-// compute_layout; rects[i] is node i's rectangle in window coordinates.
+// compute_layout; rects[i] is node i's rectangle in window coordinates. Top-level trees do not
+// affect each other: compute_layout_roots redoes only some of them (after their nodes changed).
 
 #include "engine/ui/rect.hpp"
 #include "engine/ui/style.hpp"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -47,5 +50,26 @@ struct LayoutTree {
 // Lays out every root against a viewport of the given logical size; rects gets one entry per node
 // (zero for nodes under display none or not reachable from a root).
 void compute_layout(const LayoutTree& tree, glm::vec2 viewport, std::vector<Rect>& rects);
+
+// Working memory of layout passes; one kept from pass to pass spares each its allocations.
+class LayoutScratch {
+public:
+    LayoutScratch();
+    ~LayoutScratch();
+    LayoutScratch(LayoutScratch&&) noexcept;
+    LayoutScratch& operator=(LayoutScratch&&) noexcept;
+
+private:
+    struct Memory;
+    std::unique_ptr<Memory> memory_;
+    friend void compute_layout_roots(const LayoutTree&, glm::vec2, std::span<const std::uint32_t>,
+                                     std::vector<Rect>&, LayoutScratch&);
+};
+
+// Lays out only the given roots, exactly as compute_layout would, rewriting their whole subtrees
+// and leaving every other rectangle as it is (rects is grown to one entry per node).
+void compute_layout_roots(const LayoutTree& tree, glm::vec2 viewport,
+                          std::span<const std::uint32_t> roots, std::vector<Rect>& rects,
+                          LayoutScratch& scratch);
 
 } // namespace engine::ui
