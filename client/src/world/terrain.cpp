@@ -1,5 +1,6 @@
 #include "world/terrain.hpp"
 
+#include "engine/app/task_pool.hpp"
 #include "engine/app/time.hpp"
 #include "engine/assets/gltf.hpp"
 #include "engine/assets/handle.hpp"
@@ -364,6 +365,45 @@ void animate_water(engine::World& world) {
     materials.get_mut(water)->uv_transform = uv;
 }
 
+namespace {
+
+// The three wave terms of one update for whole-numbered coordinates from `lo` on: the water mesh
+// lies on the unit grid, so each sine is taken once per row, column or diagonal instead of once
+// per vertex (the same arithmetic, so the same heights).
+struct WaveTable {
+    static constexpr std::int32_t lo = -256;
+    static constexpr std::int32_t span = 1024;
+    std::vector<float> by_z, by_x, by_sum;
+
+    void fill(float t) {
+        const float t15 = 1.5f * t, t095 = 0.95f * t, t065 = 0.65f * t;
+        by_z.resize(span);
+        by_x.resize(span);
+        by_sum.resize(span);
+        for (std::int32_t i = 0; i < span; ++i) {
+            const auto v = static_cast<float>(lo + i);
+            by_z[i] = std::sin(0.32f * v + t095);
+            by_x[i] = std::sin(0.45f * v + t15);
+            by_sum[i] = std::sin(0.18f * v + t065);
+        }
+    }
+    // Index of a whole-numbered coordinate inside the table, or -1.
+    static std::int32_t slot(float v) {
+        if (!(v >= static_cast<float>(lo) && v < static_cast<float>(lo + span))) return -1;
+        const auto i = static_cast<std::int32_t>(v);
+        return static_cast<float>(i) == v ? i - lo : -1;
+    }
+    float height(float x, float z, float t) const {
+        const std::int32_t ix = slot(x), iz = slot(z), is = slot(x + z);
+        if (ix < 0 || iz < 0 || is < 0) return water_wave_height(x, z, t);
+        return 0.06f * by_z[static_cast<std::size_t>(iz)] +
+               0.05f * by_x[static_cast<std::size_t>(ix)] +
+               0.035f * by_sum[static_cast<std::size_t>(is)];
+    }
+};
+
+} // namespace
+
 void animate_water_waves(engine::World& world) {
     const auto& time = world.resource<engine::Time>();
     float& timer = world.local<float>();
@@ -375,11 +415,17 @@ void animate_water_waves(engine::World& world) {
     std::vector<engine::Handle<engine::Mesh>> surfaces;
     for (auto [mesh] : world.query<const engine::Mesh3d>(engine::With<WaterSurface>{}))
         surfaces.push_back(mesh.handle);
+    if (surfaces.empty()) return;
+    WaveTable& table = world.local<WaveTable>();
+    table.fill(t);
     auto& meshes = world.resource_mut<engine::Assets<engine::Mesh>>();
     for (auto h : surfaces) {
         if (!meshes.contains(h)) continue;
-        for (glm::vec3& p : meshes.get_mut(h)->positions)
-            p.y = water_wave_height(p.x, p.z, t);
+        std::vector<glm::vec3>& positions = meshes.get_mut(h)->positions;
+        engine::parallel_for(world, positions.size(), 4096, [&](std::size_t b, std::size_t e) {
+            for (std::size_t i = b; i < e; ++i)
+                positions[i].y = table.height(positions[i].x, positions[i].z, t);
+        });
     }
 }
 

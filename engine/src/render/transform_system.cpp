@@ -98,6 +98,7 @@ void propagate_transforms_system(World& world) {
     const std::uint64_t last_run = world.last_run_tick();
     const std::uint64_t now = world.change_tick();
     const bool all = plan.fresh;
+    const Transform identity{};
     plan.fresh = false;
     // A node is computed when its Transform was written, its global was written by someone
     // else, or its parent's global changed in this run; otherwise its global still holds.
@@ -111,13 +112,15 @@ void propagate_transforms_system(World& world) {
                     plan.changed[i] = 0;
                     continue;
                 }
-                const glm::mat4 local = locals[n.transform].matrix();
-                const glm::mat4 m =
+                const Transform& t = locals[n.transform];
+                const glm::mat4* parent =
                     n.parent == no_parent
-                        ? local
-                        : mul_affine(
-                              out[plan.nodes[static_cast<std::size_t>(n.parent)].global].matrix,
-                              local);
+                        ? nullptr
+                        : &out[plan.nodes[static_cast<std::size_t>(n.parent)].global].matrix;
+                // Mesh parts sit unmoved under their node: their global is the parent's.
+                const glm::mat4 m = t == identity ? (parent ? *parent : glm::mat4(1.0f))
+                                    : parent      ? mul_affine(*parent, t.matrix())
+                                                  : t.matrix();
                 GlobalTransform& g_out = out[n.global];
                 if (g_out.matrix != m) {
                     g_out.matrix = m;

@@ -212,7 +212,8 @@ void UiLayout::order_changed(std::uint32_t n) {
 
 void UiLayout::lay_out_texts(const UiTree& tree, std::uint32_t root, UiComputed& out) {
     // (node, visible): a node under display none is neither drawn nor has its text laid out.
-    std::vector<std::pair<std::uint32_t, bool>> stack{{root, true}};
+    auto& stack = walk_;
+    stack.assign(1, {root, true});
     while (!stack.empty()) {
         const auto [k, parent_visible] = stack.back();
         stack.pop_back();

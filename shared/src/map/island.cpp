@@ -116,9 +116,8 @@ float vertex_height(std::int32_t vx, std::int32_t vy) {
     return std::max(m, 0.2f);
 }
 
-namespace {
+namespace detail {
 
-// floor(v) as a saturating 32-bit integer; NaN gives 0.
 std::int32_t floor_to_int(float v) {
     if (std::isnan(v)) return 0;
     const float f = std::floor(v);
@@ -127,21 +126,10 @@ std::int32_t floor_to_int(float v) {
     return static_cast<std::int32_t>(f);
 }
 
-} // namespace
+} // namespace detail
 
 float ground_height(float x, float z) {
-    const std::int32_t ix = floor_to_int(x);
-    const std::int32_t iz = floor_to_int(z);
-    const float tx = x - static_cast<float>(ix);
-    const float tz = z - static_cast<float>(iz);
-    // Corner indices past INT32_MAX saturate; out there everything is open sea anyway.
-    const std::int32_t ix1 = ix == std::numeric_limits<std::int32_t>::max() ? ix : ix + 1;
-    const std::int32_t iz1 = iz == std::numeric_limits<std::int32_t>::max() ? iz : iz + 1;
-    const float h00 = vertex_height(ix, iz);
-    const float h10 = vertex_height(ix1, iz);
-    const float h01 = vertex_height(ix, iz1);
-    const float h11 = vertex_height(ix1, iz1);
-    return h00 * (1 - tx) * (1 - tz) + h10 * tx * (1 - tz) + h01 * (1 - tx) * tz + h11 * tx * tz;
+    return ground_height_from(x, z, vertex_height);
 }
 
 std::vector<std::vector<TileKind>> generate_island() {
