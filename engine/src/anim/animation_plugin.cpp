@@ -47,9 +47,28 @@ Binding& targets_for(World& world, TargetCache& cache, Entity player, Handle<Ani
 // One playing clip of one player, to be sampled.
 struct Pose {
     const AnimationClip* clip;
+    const ClipSegments* segments;
     Binding* binding;
     float seek_time;
     float blend;
+};
+
+// The rotation segments of every clip played, worked out once while the clip store stays as it
+// is.
+struct SegmentCache {
+    std::unordered_map<std::uint32_t, ClipSegments> clips;
+    std::uint64_t revision = ~std::uint64_t{0};
+
+    const ClipSegments& of(const Assets<AnimationClip>& store, Handle<AnimationClip> h,
+                           const AnimationClip& clip) {
+        if (revision != store.revision()) {
+            clips.clear();
+            revision = store.revision();
+        }
+        auto it = clips.find(h.id);
+        if (it == clips.end()) it = clips.emplace(h.id, segments_of(clip)).first;
+        return it->second;
+    }
 };
 
 // True when some player descends from another (targets are the player or its descendants, so
@@ -90,6 +109,7 @@ void animate_players(World& world) {
     if (!graphs || !clips) return;
     float dt = world.resource<Time>().delta_secs;
     TargetCache& cache = world.local<TargetCache>();
+    SegmentCache& segments = world.local<SegmentCache>();
     auto& poses = world.local<std::vector<Pose>>();
     auto& players = world.local<std::vector<Entity>>();
     auto& first_pose = world.local<std::vector<std::uint32_t>>(); // per player, then the end
@@ -117,7 +137,8 @@ void animate_players(World& world) {
             total += weight;
             float blend = weight / total; // the first clip replaces, later ones mix in
             Binding& binding = targets_for(world, cache, e, *node->clip, *clip, rebound);
-            poses.push_back({clip, &binding, active.seek_time, blend});
+            poses.push_back({clip, &segments.of(*clips, *node->clip, *clip), &binding,
+                             active.seek_time, blend});
         }
         if (poses.size() == first) continue;
         players.push_back(e);
@@ -147,7 +168,7 @@ void animate_players(World& world) {
                         if (slot == detail::npos) continue;
                         transforms->mark_changed(slot, now);
                         apply_channel(channels[c], pose.seek_time, pose.blend, transforms->at(slot),
-                                      pose.binding->cursors[c]);
+                                      pose.binding->cursors[c], &(*pose.segments)[c]);
                     }
                 }
             }

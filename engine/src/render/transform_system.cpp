@@ -119,7 +119,7 @@ void propagate_transforms_system(World& world) {
                         : &out[plan.nodes[static_cast<std::size_t>(n.parent)].global].matrix;
                 // Mesh parts sit unmoved under their node: their global is the parent's.
                 const glm::mat4 m = t == identity ? (parent ? *parent : glm::mat4(1.0f))
-                                    : parent      ? mul_affine(*parent, t.matrix())
+                                    : parent      ? mul_affine(*parent, t)
                                                   : t.matrix();
                 GlobalTransform& g_out = out[n.global];
                 if (g_out.matrix != m) {
