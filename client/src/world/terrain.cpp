@@ -10,6 +10,7 @@
 #include "world/assets.hpp"
 #include "world/mod.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -30,14 +31,71 @@ glm::vec3 unit_or_up(glm::vec3 v) {
     return v * inv;
 }
 
-bool is_kind(std::int32_t x, std::int32_t z, TileKind k) {
-    return shared::map::tile_kind(x, z) == k;
+// Calls row(i) for i in [0, n), side by side when a pool is given.
+template <class F>
+void rows(engine::TaskPool* pool, std::size_t n, F&& row) {
+    auto some = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            row(i);
+    };
+    if (pool)
+        pool->for_each_chunk(n, 16, some);
+    else
+        some(0, n);
 }
 
+// The tiles and corners of one rectangle of the map, each read from the map once: tile kinds
+// for tiles x0 - 1 ..= x1 and z0 - 1 ..= z1, corner heights for corners x0 ..= x1, z0 ..= z1.
+// Answers exactly as tile_kind and vertex_height do.
+class MapArea {
+public:
+    // With a worker pool, rows are read side by side.
+    MapArea(std::int32_t x0, std::int32_t z0, std::int32_t x1, std::int32_t z1,
+            engine::TaskPool* pool)
+        : x0_(x0), z0_(z0), w_(x1 - x0 + 2), cw_(x1 - x0 + 1) {
+        const std::int32_t h = z1 - z0 + 2;
+        kinds_.resize(static_cast<std::size_t>(w_ * h));
+        std::vector<float> heights(kinds_.size());
+        rows(pool, static_cast<std::size_t>(h), [&](std::size_t z) {
+            for (std::int32_t x = 0; x < w_; ++x) {
+                const std::int32_t tx = x0 - 1 + x, tz = z0 - 1 + static_cast<std::int32_t>(z);
+                const TileKind k = shared::map::tile_kind(tx, tz);
+                const std::size_t i = z * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x);
+                kinds_[i] = k;
+                heights[i] = k == TileKind::Wood ? 0.2f : shared::map::tile_height_of(k, tx, tz);
+            }
+        });
+        const std::int32_t ch = z1 - z0 + 1;
+        corners_.resize(static_cast<std::size_t>(cw_ * ch));
+        rows(pool, static_cast<std::size_t>(ch), [&](std::size_t z) {
+            for (std::int32_t x = 0; x < cw_; ++x) {
+                // Tiles (x - 1, z - 1), (x, z - 1), (x - 1, z), (x, z) of the corner, in area cells.
+                const std::size_t a = z * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x);
+                const std::size_t b = a + static_cast<std::size_t>(w_);
+                const TileKind k[4] = {kinds_[a], kinds_[a + 1], kinds_[b], kinds_[b + 1]};
+                const float hh[4] = {heights[a], heights[a + 1], heights[b], heights[b + 1]};
+                corners_[z * static_cast<std::size_t>(cw_) + static_cast<std::size_t>(x)] =
+                    shared::map::vertex_height_of(k, hh);
+            }
+        });
+    }
+    TileKind kind(std::int32_t x, std::int32_t z) const {
+        return kinds_[static_cast<std::size_t>((z - z0_ + 1) * w_ + (x - x0_ + 1))];
+    }
+    float corner(std::int32_t vx, std::int32_t vz) const {
+        return corners_[static_cast<std::size_t>((vz - z0_) * cw_ + (vx - x0_))];
+    }
+
+private:
+    std::int32_t x0_, z0_, w_, cw_;
+    std::vector<TileKind> kinds_;
+    std::vector<float> corners_;
+};
+
 // Appends two posts and a rail along the water edge from a to b.
-void push_railing(MeshParts& p, glm::ivec2 a, glm::ivec2 b) {
-    const float ha = shared::map::vertex_height(a.x, a.y);
-    const float hb = shared::map::vertex_height(b.x, b.y);
+void push_railing(MeshParts& p, const MapArea& map, glm::ivec2 a, glm::ivec2 b) {
+    const float ha = map.corner(a.x, a.y);
+    const float hb = map.corner(b.x, b.y);
     const float top = std::max(ha, hb) + 0.52f;
     const glm::vec2 fa(a), fb(b);
     for (float t : {0.33333334f, 0.6666667f}) {
@@ -59,13 +117,26 @@ void push_railing(MeshParts& p, glm::ivec2 a, glm::ivec2 b) {
     push_cuboid(p.positions, p.normals, p.uvs, p.indices, lo, hi);
 }
 
+// The sides of wood tile (x, z) with a railing, in the order they are built: (neighbour, edge).
+struct Side {
+    glm::ivec2 neighbour, a, b;
+};
+std::array<Side, 4> sides_of(std::int32_t x, std::int32_t z) {
+    return {{
+        {{x, z - 1}, {x, z}, {x + 1, z}},
+        {{x + 1, z}, {x + 1, z}, {x + 1, z + 1}},
+        {{x, z + 1}, {x, z + 1}, {x + 1, z + 1}},
+        {{x - 1, z}, {x, z}, {x, z + 1}},
+    }};
+}
+
 // Appends tile (x, z) of kind k, with its railings when it is wood.
-void push_tile(MeshParts& p, std::int32_t x, std::int32_t z, TileKind k) {
+void push_tile(MeshParts& p, const MapArea& map, std::int32_t x, std::int32_t z, TileKind k) {
     const auto b = static_cast<std::uint32_t>(p.positions.size());
-    const float h00 = shared::map::vertex_height(x, z);
-    const float h10 = shared::map::vertex_height(x + 1, z);
-    const float h11 = shared::map::vertex_height(x + 1, z + 1);
-    const float h01 = shared::map::vertex_height(x, z + 1);
+    const float h00 = map.corner(x, z);
+    const float h10 = map.corner(x + 1, z);
+    const float h11 = map.corner(x + 1, z + 1);
+    const float h01 = map.corner(x, z + 1);
     const float fx = static_cast<float>(x), fz = static_cast<float>(z);
     const glm::vec3 c[4] = {
         {fx, h00, fz}, {fx + 1, h10, fz}, {fx + 1, h11, fz + 1}, {fx, h01, fz + 1}};
@@ -82,7 +153,8 @@ void push_tile(MeshParts& p, std::int32_t x, std::int32_t z, TileKind k) {
             p.uvs.push_back(turns[(s + i) % 4]);
     } else {
         // Planks run along the bridge: swap the axes on bridges that run along z.
-        const bool along_z = is_kind(x, z - 1, TileKind::Wood) || is_kind(x, z + 1, TileKind::Wood);
+        const bool along_z =
+            map.kind(x, z - 1) == TileKind::Wood || map.kind(x, z + 1) == TileKind::Wood;
         for (const glm::vec3& corner : c) {
             const glm::vec2 uv(corner.x / 3.0f, corner.z / 3.0f);
             p.uvs.push_back(along_z ? glm::vec2(uv.y, uv.x) : uv);
@@ -91,18 +163,45 @@ void push_tile(MeshParts& p, std::int32_t x, std::int32_t z, TileKind k) {
     for (std::uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u})
         p.indices.push_back(b + i);
     if (k != TileKind::Wood) return;
-    const struct {
-        glm::ivec2 neighbour, a, b;
-    } sides[4] = {
-        {{x, z - 1}, {x, z}, {x + 1, z}},
-        {{x + 1, z}, {x + 1, z}, {x + 1, z + 1}},
-        {{x, z + 1}, {x, z + 1}, {x + 1, z + 1}},
-        {{x - 1, z}, {x, z}, {x, z + 1}},
-    };
-    for (const auto& side : sides) {
-        if (is_kind(side.neighbour.x, side.neighbour.y, TileKind::Water))
-            push_railing(p, side.a, side.b);
+    for (const Side& side : sides_of(x, z)) {
+        if (map.kind(side.neighbour.x, side.neighbour.y) == TileKind::Water)
+            push_railing(p, map, side.a, side.b);
     }
+}
+
+// The meshes of one 64 x 64 chunk, by kind in TileKind order; empty kinds are left out.
+std::vector<TerrainChunk> build_chunk(std::int32_t cx, std::int32_t cz) {
+    const std::int32_t x0 = 64 * cx, z0 = 64 * cz;
+    const MapArea map(x0, z0, x0 + 64, z0 + 64, nullptr);
+    // Room for every vertex up front: four per tile, 72 per railing side.
+    std::array<std::size_t, 6> vertices{};
+    for (std::int32_t z = z0; z < z0 + 64; ++z) {
+        for (std::int32_t x = x0; x < x0 + 64; ++x) {
+            const TileKind k = map.kind(x, z);
+            vertices[static_cast<std::size_t>(k)] += 4;
+            if (k != TileKind::Wood) continue;
+            for (const Side& side : sides_of(x, z))
+                if (map.kind(side.neighbour.x, side.neighbour.y) == TileKind::Water)
+                    vertices[static_cast<std::size_t>(k)] += 72;
+        }
+    }
+    std::vector<TerrainChunk> out;
+    for (std::uint8_t kv = 0; kv < 6; ++kv) {
+        if (vertices[kv] == 0) continue;
+        const auto k = static_cast<TileKind>(kv);
+        MeshParts parts;
+        parts.positions.reserve(vertices[kv]);
+        parts.normals.reserve(vertices[kv]);
+        parts.uvs.reserve(vertices[kv]);
+        parts.indices.reserve(vertices[kv] / 2 * 3);
+        for (std::int32_t z = z0; z < z0 + 64; ++z) {
+            for (std::int32_t x = x0; x < x0 + 64; ++x) {
+                if (map.kind(x, z) == k) push_tile(parts, map, x, z, k);
+            }
+        }
+        out.push_back({k, std::move(parts).into_mesh()});
+    }
+    return out;
 }
 
 } // namespace
@@ -177,47 +276,76 @@ engine::Mesh MeshParts::into_mesh() && {
     return mesh;
 }
 
-std::vector<TerrainChunk> build_terrain() {
+std::vector<TerrainChunk> build_terrain(engine::TaskPool* pool) {
+    // Chunks are built side by side and joined in their fixed order.
+    std::array<std::vector<TerrainChunk>, 25> built;
+    auto build = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            built[i] = build_chunk(static_cast<std::int32_t>(i % 5), static_cast<std::int32_t>(i / 5));
+    };
+    if (pool)
+        pool->for_each_chunk(built.size(), 1, build);
+    else
+        build(0, built.size());
     std::vector<TerrainChunk> chunks;
-    for (std::int32_t cz = 0; cz < 5; ++cz) {
-        for (std::int32_t cx = 0; cx < 5; ++cx) {
-            for (std::uint8_t kv = 0; kv < 6; ++kv) {
-                const auto k = static_cast<TileKind>(kv);
-                MeshParts parts;
-                for (std::int32_t z = 64 * cz; z < 64 * cz + 64; ++z) {
-                    for (std::int32_t x = 64 * cx; x < 64 * cx + 64; ++x) {
-                        if (shared::map::tile_kind(x, z) == k) push_tile(parts, x, z, k);
-                    }
-                }
-                if (parts.indices.empty()) continue;
-                chunks.push_back({k, std::move(parts).into_mesh()});
-            }
-        }
-    }
+    for (auto& list : built)
+        for (TerrainChunk& c : list)
+            chunks.push_back(std::move(c));
     return chunks;
 }
 
-engine::Mesh build_water_mesh() {
-    MeshParts p;
-    for (std::int32_t z0 = -12; z0 <= 330; z0 += 2) {
-        for (std::int32_t x0 = -12; x0 <= 330; x0 += 2) {
-            bool wet = false;
-            for (std::int32_t j = 0; j <= 2 && !wet; ++j) {
-                for (std::int32_t i = 0; i <= 2 && !wet; ++i)
-                    wet = shared::map::vertex_height(x0 + i, z0 + j) < 0.02f;
+engine::Mesh build_water_mesh(engine::TaskPool* pool) {
+    constexpr std::int32_t lo = -12, hi = 330, step = 2;
+    constexpr std::int32_t rows = (hi - lo) / step + 1;
+    // Corners up to hi + 2 are read by the last quads.
+    const MapArea map(lo, lo, hi + step, hi + step, pool);
+    // Each row of quads on its own, then joined in row order with their index offsets.
+    std::vector<MeshParts> row_parts(rows);
+    auto build_rows = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t r = begin; r < end; ++r) {
+            const std::int32_t z0 = lo + static_cast<std::int32_t>(r) * step;
+            MeshParts& p = row_parts[r];
+            for (std::int32_t x0 = lo; x0 <= hi; x0 += step) {
+                bool wet = false;
+                for (std::int32_t j = 0; j <= 2 && !wet; ++j) {
+                    for (std::int32_t i = 0; i <= 2 && !wet; ++i)
+                        wet = map.corner(x0 + i, z0 + j) < 0.02f;
+                }
+                if (!wet) continue;
+                const auto b = static_cast<std::uint32_t>(p.positions.size());
+                const float fx = static_cast<float>(x0), fz = static_cast<float>(z0);
+                for (glm::vec2 c : {glm::vec2(fx, fz), glm::vec2(fx + 2, fz),
+                                    glm::vec2(fx + 2, fz + 2), glm::vec2(fx, fz + 2)}) {
+                    p.positions.emplace_back(c.x, 0.0f, c.y);
+                    p.normals.emplace_back(0.0f, 1.0f, 0.0f);
+                    p.uvs.push_back(c * 0.14285715f);
+                }
+                for (std::uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u})
+                    p.indices.push_back(b + i);
             }
-            if (!wet) continue;
-            const auto b = static_cast<std::uint32_t>(p.positions.size());
-            const float fx = static_cast<float>(x0), fz = static_cast<float>(z0);
-            for (glm::vec2 c : {glm::vec2(fx, fz), glm::vec2(fx + 2, fz), glm::vec2(fx + 2, fz + 2),
-                                glm::vec2(fx, fz + 2)}) {
-                p.positions.emplace_back(c.x, 0.0f, c.y);
-                p.normals.emplace_back(0.0f, 1.0f, 0.0f);
-                p.uvs.push_back(c * 0.14285715f);
-            }
-            for (std::uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u})
-                p.indices.push_back(b + i);
         }
+    };
+    if (pool)
+        pool->for_each_chunk(row_parts.size(), 8, build_rows);
+    else
+        build_rows(0, row_parts.size());
+    std::size_t vertices = 0, indices = 0;
+    for (const MeshParts& r : row_parts) {
+        vertices += r.positions.size();
+        indices += r.indices.size();
+    }
+    MeshParts p;
+    p.positions.reserve(vertices);
+    p.normals.reserve(vertices);
+    p.uvs.reserve(vertices);
+    p.indices.reserve(indices);
+    for (const MeshParts& r : row_parts) {
+        const auto b = static_cast<std::uint32_t>(p.positions.size());
+        p.positions.insert(p.positions.end(), r.positions.begin(), r.positions.end());
+        p.normals.insert(p.normals.end(), r.normals.begin(), r.normals.end());
+        p.uvs.insert(p.uvs.end(), r.uvs.begin(), r.uvs.end());
+        for (std::uint32_t i : r.indices)
+            p.indices.push_back(b + i);
     }
     return std::move(p).into_mesh();
 }

@@ -6,6 +6,7 @@
 #include "world/terrain.hpp"
 
 #include "engine/app/app.hpp"
+#include "engine/app/task_pool.hpp"
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/assets/asset_server.hpp"
 #include "engine/assets/gltf.hpp"

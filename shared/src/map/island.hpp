@@ -28,6 +28,14 @@ float tile_height(std::int32_t x, std::int32_t y);
 // Height of grid corner (vx, vy) from the four tiles around it.
 float vertex_height(std::int32_t vx, std::int32_t vy);
 
+// The same rules for callers that already know what they need (builders that go over a whole
+// area read each tile once): tile_height of a tile of kind `kind` (which must be
+// tile_kind(x, y)), and vertex_height of a corner from the kinds and heights of the four tiles
+// around it, in the order (vx - 1, vy - 1), (vx, vy - 1), (vx - 1, vy), (vx, vy) (the heights of
+// wood tiles are not read).
+float tile_height_of(TileKind kind, std::int32_t x, std::int32_t y);
+float vertex_height_of(const TileKind (&kinds)[4], const float (&heights)[4]);
+
 // Terrain height at world ground point (x, z), bilinear over the tile's corners.
 float ground_height(float x, float z);
 
