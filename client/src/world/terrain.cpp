@@ -60,7 +60,8 @@ public:
             for (std::int32_t x = 0; x < w_; ++x) {
                 const std::int32_t tx = x0 - 1 + x, tz = z0 - 1 + static_cast<std::int32_t>(z);
                 const TileKind k = shared::map::tile_kind(tx, tz);
-                const std::size_t i = z * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x);
+                const std::size_t i =
+                    z * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x);
                 kinds_[i] = k;
                 heights[i] = k == TileKind::Wood ? 0.2f : shared::map::tile_height_of(k, tx, tz);
             }
@@ -69,8 +70,10 @@ public:
         corners_.resize(static_cast<std::size_t>(cw_ * ch));
         rows(pool, static_cast<std::size_t>(ch), [&](std::size_t z) {
             for (std::int32_t x = 0; x < cw_; ++x) {
-                // Tiles (x - 1, z - 1), (x, z - 1), (x - 1, z), (x, z) of the corner, in area cells.
-                const std::size_t a = z * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x);
+                // Tiles (x - 1, z - 1), (x, z - 1), (x - 1, z), (x, z) of the corner, in area
+                // cells.
+                const std::size_t a =
+                    z * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x);
                 const std::size_t b = a + static_cast<std::size_t>(w_);
                 const TileKind k[4] = {kinds_[a], kinds_[a + 1], kinds_[b], kinds_[b + 1]};
                 const float hh[4] = {heights[a], heights[a + 1], heights[b], heights[b + 1]};
@@ -235,35 +238,59 @@ void push_cuboid(std::vector<glm::vec3>& positions, std::vector<glm::vec3>& norm
     }
 }
 
+std::pair<std::size_t, std::size_t> MeshParts::push_size(const engine::Mesh& mesh) {
+    const std::size_t n = mesh.positions.size();
+    if (n == 0) return {0, 0};
+    if (const auto* i16 = std::get_if<engine::Indices16>(&mesh.indices)) return {n, i16->size()};
+    if (const auto* i32 = std::get_if<engine::Indices32>(&mesh.indices)) return {n, i32->size()};
+    return {n, n};
+}
+
 void MeshParts::push(const engine::Mesh& mesh, const glm::mat4& m) {
-    const auto b = static_cast<std::uint32_t>(positions.size());
+    const auto [n, count] = push_size(mesh);
+    if (n == 0) return;
+    const std::size_t vertex = positions.size(), index = indices.size();
+    positions.resize(vertex + n);
+    normals.resize(vertex + n);
+    uvs.resize(vertex + n);
+    indices.resize(index + count);
+    write(mesh, m, vertex, index);
+}
+
+void MeshParts::write(const engine::Mesh& mesh, const glm::mat4& m, std::size_t vertex,
+                      std::size_t index) {
+    const auto b = static_cast<std::uint32_t>(vertex);
     const std::size_t n = mesh.positions.size();
     if (n == 0) return;
+    glm::vec3* pos = positions.data() + vertex;
     for (const glm::vec3& p : mesh.positions)
-        positions.push_back(glm::vec3(m * glm::vec4(p, 1.0f)));
+        *pos++ = glm::vec3(m * glm::vec4(p, 1.0f));
     const glm::vec3 c0(m[0]), c1(m[1]), c2(m[2]);
     const float det = glm::dot(c0, glm::cross(c1, c2));
     const glm::mat3 normal_matrix(glm::cross(c1, c2) / det, glm::cross(c2, c0) / det,
                                   glm::cross(c0, c1) / det);
+    glm::vec3* nrm_out = normals.data() + vertex;
     if (mesh.normals.size() == n) {
         for (const glm::vec3& nrm : mesh.normals)
-            normals.push_back(unit_or_up(normal_matrix * nrm));
+            *nrm_out++ = unit_or_up(normal_matrix * nrm);
     } else {
-        normals.insert(normals.end(), n, glm::vec3(0.0f, 1.0f, 0.0f));
+        std::fill(nrm_out, nrm_out + n, glm::vec3(0.0f, 1.0f, 0.0f));
     }
+    glm::vec2* uv_out = uvs.data() + vertex;
     if (mesh.uv0.size() == n)
-        uvs.insert(uvs.end(), mesh.uv0.begin(), mesh.uv0.end());
+        std::copy(mesh.uv0.begin(), mesh.uv0.end(), uv_out);
     else
-        uvs.insert(uvs.end(), n, glm::vec2(0.0f));
+        std::fill(uv_out, uv_out + n, glm::vec2(0.0f));
+    std::uint32_t* idx = indices.data() + index;
     if (const auto* i16 = std::get_if<engine::Indices16>(&mesh.indices)) {
         for (std::uint16_t i : *i16)
-            indices.push_back(b + i);
+            *idx++ = b + i;
     } else if (const auto* i32 = std::get_if<engine::Indices32>(&mesh.indices)) {
         for (std::uint32_t i : *i32)
-            indices.push_back(b + i);
+            *idx++ = b + i;
     } else {
         for (std::uint32_t i = 0; i < n; ++i)
-            indices.push_back(b + i);
+            *idx++ = b + i;
     }
 }
 
@@ -281,7 +308,8 @@ std::vector<TerrainChunk> build_terrain(engine::TaskPool* pool) {
     std::array<std::vector<TerrainChunk>, 25> built;
     auto build = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
-            built[i] = build_chunk(static_cast<std::int32_t>(i % 5), static_cast<std::int32_t>(i / 5));
+            built[i] =
+                build_chunk(static_cast<std::int32_t>(i % 5), static_cast<std::int32_t>(i / 5));
     };
     if (pool)
         pool->for_each_chunk(built.size(), 1, build);
@@ -425,19 +453,39 @@ void merge_props(engine::World& world) {
             if (!children.count(h)) roots[f].push_back(h);
         }
     }
+    if (!complete) return;
+    engine::TaskPool* pool = world.try_resource_mut_unmarked<engine::TaskPool>();
 
+    // The props in scan order: rows looked at side by side, then joined.
+    std::vector<std::vector<std::pair<std::int32_t, Prop>>> rows(shared::map::map_size);
+    auto scan = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t z = begin; z < end; ++z)
+            for (std::int32_t x = 0; x < shared::map::map_size; ++x)
+                if (const auto prop = prop_on_tile(x, static_cast<std::int32_t>(z)))
+                    rows[z].emplace_back(x, *prop);
+    };
+    if (pool)
+        pool->for_each_chunk(rows.size(), 16, scan);
+    else
+        scan(0, rows.size());
+
+    // Every primitive placed, in the order the merged lists take them: prop by prop, depth
+    // first, last pushed first.
+    using Material = std::optional<engine::Handle<engine::StandardMaterial>>;
+    struct Placed {
+        const engine::Mesh* mesh;
+        glm::mat4 transform;
+        std::size_t vertex = 0, index = 0; // where it goes in its material's lists
+    };
+    std::map<Material, std::vector<Placed>> merged;
     const auto& meshes = world.resource<engine::Assets<engine::Mesh>>();
-    std::map<std::optional<engine::Handle<engine::StandardMaterial>>, MeshParts> merged;
     std::vector<std::pair<engine::Handle<engine::GltfNode>, glm::mat4>> stack;
     for (std::int32_t z = 0; z < shared::map::map_size && complete; ++z) {
-        for (std::int32_t x = 0; x < shared::map::map_size && complete; ++x) {
-            const std::optional<Prop> prop = prop_on_tile(x, z);
-            if (!prop) continue;
-            const int f = *prop == Prop::Tree ? 0 : 1;
+        for (const auto& [x, prop] : rows[static_cast<std::size_t>(z)]) {
+            const int f = prop == Prop::Tree ? 0 : 1;
             const glm::mat4 pose = prop_pose(x, z);
             for (auto root : roots[f])
                 stack.emplace_back(root, pose);
-            // Depth first, last pushed first; the merged vertex order follows this walk.
             while (!stack.empty()) {
                 const auto [h, parent] = stack.back();
                 stack.pop_back();
@@ -458,26 +506,58 @@ void merge_props(engine::World& world) {
                                 complete = false;
                                 continue;
                             }
-                            merged[prim.material].push(*mesh, w);
+                            merged[prim.material].push_back({mesh, w});
                         }
                     }
                 }
                 for (auto child : node->children)
                     stack.emplace_back(child, w);
             }
+            if (!complete) break;
         }
     }
     // Anything still loading: try the whole scan again next frame rather than spawn a part.
     if (!complete) return;
 
+    // Each material's lists sized up front; every placed primitive then writes its own part of
+    // them, side by side.
+    std::vector<std::pair<MeshParts*, Placed*>> writes;
+    std::map<Material, MeshParts> parts;
+    for (auto& [material, placed] : merged) {
+        std::size_t vertices = 0, indices = 0;
+        for (Placed& p : placed) {
+            const auto [n, count] = MeshParts::push_size(*p.mesh);
+            p.vertex = vertices;
+            p.index = indices;
+            vertices += n;
+            indices += count;
+        }
+        MeshParts& list = parts[material];
+        list.positions.resize(vertices);
+        list.normals.resize(vertices);
+        list.uvs.resize(vertices);
+        list.indices.resize(indices);
+        for (Placed& p : placed)
+            writes.emplace_back(&list, &p);
+    }
+    auto write = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            writes[i].first->write(*writes[i].second->mesh, writes[i].second->transform,
+                                   writes[i].second->vertex, writes[i].second->index);
+    };
+    if (pool)
+        pool->for_each_chunk(writes.size(), 32, write);
+    else
+        write(0, writes.size());
+
     auto& materials = world.resource_mut<engine::Assets<engine::StandardMaterial>>();
     auto& mesh_store = world.resource_mut<engine::Assets<engine::Mesh>>();
     auto& cmd = world.commands();
-    for (auto& [material, parts] : merged) {
-        if (parts.indices.empty()) continue;
+    for (auto& [material, list] : parts) {
+        if (list.indices.empty()) continue;
         const engine::StandardMaterial* source = material ? materials.get(*material) : nullptr;
         const auto mat = materials.add(source ? *source : engine::StandardMaterial{});
-        const auto mesh = mesh_store.add(std::move(parts).into_mesh());
+        const auto mesh = mesh_store.add(std::move(list).into_mesh());
         cmd.spawn(GameEntity{}, MergedProps{}, engine::Mesh3d{mesh}, engine::MeshMaterial3d{mat},
                   engine::Transform{});
     }

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace client::world::terrain {
@@ -32,6 +33,12 @@ struct MeshParts {
     // Appends `mesh` transformed by the affine `transform`; a mesh without vec3 positions is
     // left out.
     void push(const engine::Mesh& mesh, const glm::mat4& transform);
+    // The vertices and indices push would append for `mesh`.
+    static std::pair<std::size_t, std::size_t> push_size(const engine::Mesh& mesh);
+    // What push does, into lists already long enough, at vertex `vertex` and index `index` (the
+    // counts so far): merges can then be filled part by part, in any order.
+    void write(const engine::Mesh& mesh, const glm::mat4& transform, std::size_t vertex,
+               std::size_t index);
     // The lists as one triangle-list mesh with 32-bit indices.
     engine::Mesh into_mesh() &&;
 };

@@ -103,8 +103,11 @@ void World::despawn_descendants(Entity e) {
 
 bool World::set_parent(Entity child, Entity parent) {
     if (!alive(child) || !alive(parent) || child == parent) return false;
-    for (std::optional<Entity> up = this->parent(parent); up; up = this->parent(*up)) {
-        if (*up == child) return false;
+    // Only an entity with children can be an ancestor of the new parent.
+    if (has<Children>(child)) {
+        for (std::optional<Entity> up = this->parent(parent); up; up = this->parent(*up)) {
+            if (*up == child) return false;
+        }
     }
     detach_from_parent(child);
     ++hierarchy_version_;
