@@ -167,6 +167,7 @@ void UiLayout::full(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, f
         }
     }
     root_dirty_.assign(n, 0);
+    moved_.assign(n, 0);
     dirty_roots_.clear();
     edited_.clear();
     order_dirty_ = false;
@@ -244,16 +245,38 @@ const std::vector<std::uint32_t>& UiLayout::update(const UiTree& tree, FontSyste
     touched_.clear();
     if (!pending()) return touched_;
     begin(tree, fonts, cache);
-    for (std::uint32_t k : edited_)
-        layout_.nodes[k].style = tree.nodes[k].style;
-    edited_.clear();
+    // A top-level text leaf that only moved (a label) keeps its size: it is just placed again.
+    for (std::uint32_t k : edited_) {
+        Style moved = layout_.nodes[k].style;
+        const Style& now = tree.nodes[k].style;
+        moved.left = now.left;
+        moved.top = now.top;
+        moved.right = now.right;
+        moved.bottom = now.bottom;
+        moved_[k] = moved == now;
+        layout_.nodes[k].style = now;
+    }
     if (order_dirty_) draw_order(tree, out.draw_order);
     order_dirty_ = false;
-    compute_layout_roots(layout_, viewport_, dirty_roots_, out.rects, scratch_);
+    relaid_.clear();
     for (std::uint32_t r : dirty_roots_) {
-        lay_out_texts(tree, r, out);
         root_dirty_[r] = 0;
+        const Memo& m = memos_[r];
+        if (moved_[r] && !text_dirty_[r] && m.valid && m.fits && tree.nodes[r].text) {
+            if (auto rect = moved_leaf_rect(layout_, viewport_, r, out.rects[r], m.natural)) {
+                out.rects[r] = *rect;
+                touched_.push_back(r);
+                continue;
+            }
+        }
+        relaid_.push_back(r);
     }
+    for (std::uint32_t k : edited_)
+        moved_[k] = 0;
+    edited_.clear();
+    compute_layout_roots(layout_, viewport_, relaid_, out.rects, scratch_);
+    for (std::uint32_t r : relaid_)
+        lay_out_texts(tree, r, out);
     dirty_roots_.clear();
     if (cache) cache->end_frame();
     tree_ = nullptr;

@@ -66,6 +66,13 @@ private:
                                      std::vector<Rect>&, LayoutScratch&);
 };
 
+// Where compute_layout would now place `root`, a leaf of automatic size whose insets (left, top,
+// right, bottom) changed since it was laid out at `old`, given that its measure answers
+// `natural` for every available width of at least natural.x: when the answer is sure to keep
+// its size (nothing when a full layout of the root is needed).
+std::optional<Rect> moved_leaf_rect(const LayoutTree& tree, glm::vec2 viewport, std::uint32_t root,
+                                    const Rect& old, glm::vec2 natural);
+
 // Lays out only the given roots, exactly as compute_layout would, rewriting their whole subtrees
 // and leaving every other rectangle as it is (rects is grown to one entry per node).
 void compute_layout_roots(const LayoutTree& tree, glm::vec2 viewport,

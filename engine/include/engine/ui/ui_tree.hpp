@@ -122,6 +122,8 @@ private:
     std::vector<std::uint32_t> dirty_roots_;
     std::vector<std::uint32_t> edited_;
     std::vector<std::uint32_t> touched_;
+    std::vector<std::uint32_t> relaid_;
+    std::vector<std::uint8_t> moved_; // edited, but only in its insets
     std::vector<std::pair<std::uint32_t, bool>> walk_;
     bool order_dirty_ = false;
     glm::vec2 viewport_{0.0f, 0.0f};
