@@ -499,6 +499,8 @@ void game_frame(benchmark::State& bench) {
     }
     std::vector<double> ms;
     std::int64_t missed = 0;
+    const auto& ui = rig.world().resource<engine::ui::UiState>();
+    const std::uint64_t layouts_before = ui.layout_passes, full_before = ui.full_passes;
     rig.breakdown.recording = true;
     for (auto _ : bench) {
         bench.PauseTiming();
@@ -526,6 +528,11 @@ void game_frame(benchmark::State& bench) {
         return;
     }
     add_frame_counters(bench, ms);
+    const auto frames = static_cast<double>(bench.iterations());
+    bench.counters["layouts_per_frame"] =
+        static_cast<double>(ui.layout_passes - layouts_before) / frames;
+    bench.counters["full_layouts_per_frame"] =
+        static_cast<double>(ui.full_passes - full_before) / frames;
     bench.SetLabel(crowd_label(rig.crowd));
     breakdowns()["game_frame (" + crowd_label(rig.crowd) + ")"].push_back(
         rig.breakdown.per_frame());

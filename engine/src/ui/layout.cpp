@@ -645,31 +645,54 @@ struct Engine {
 
 } // namespace
 
-std::optional<Rect> moved_leaf_rect(const LayoutTree& tree, glm::vec2 viewport, std::uint32_t root,
-                                    const Rect& old, glm::vec2 natural) {
-    // The steps of place_absolute and compute for a leaf of automatic size, with the measure's
-    // answer known: kept in step with them, and checked against them by the tests.
-    const LayoutNode& node = tree.nodes[root];
-    const Style& cs = node.style;
-    if (!node.children.empty() || !node.measure || cs.display == Display::None) return {};
-    const glm::vec2 cb = viewport;
+namespace {
+
+// The content width offered to a leaf of automatic size placed at the root with style `cs`, as
+// place_absolute and compute work it out; false when its size does not come from its measure.
+bool leaf_avail(const Style& cs, glm::vec2 cb, Opt& inner_avail, glm::vec2& pb) {
     if (cs.width.resolve(cb.x) || cs.height.resolve(cb.y) || cs.min_width.resolve(cb.x) ||
         cs.max_width.resolve(cb.x) || cs.min_height.resolve(cb.y) || cs.max_height.resolve(cb.y))
-        return {};
-    const Edges m = resolve_edges(cs.margin, cb.x);
+        return false;
     const Opt l = cs.left.resolve(cb.x), r = cs.right.resolve(cb.x);
     const Opt t = cs.top.resolve(cb.y), b = cs.bottom.resolve(cb.y);
-    if ((l && r) || (t && b)) return {}; // the size would follow the insets
+    if ((l && r) || (t && b)) return false; // the size would follow the insets
+    const Edges m = resolve_edges(cs.margin, cb.x);
     const Opt avail_w = sub(Opt(cb.x), l.value_or(0.0f) + r.value_or(0.0f) + m.l + m.r);
     // compute(): padding and border resolve against the containing block's width.
     const Edges pad = resolve_edges(cs.padding, cb.x);
     const Edges bor = resolve_edges(cs.border, cb.x);
-    const float pb_w = pad.l + pad.r + bor.l + bor.r;
-    const float pb_h = pad.t + pad.b + bor.t + bor.b;
-    const Opt inner_avail = sub(avail_w, pb_w);
-    if (inner_avail && !(*inner_avail >= natural.x)) return {}; // it might wrap now
-    const glm::vec2 size{clamp_len(natural.x + pb_w, {}, {}), clamp_len(natural.y + pb_h, {}, {})};
-    if (size.x != old.w || size.y != old.h) return {};
+    pb = {pad.l + pad.r + bor.l + bor.r, pad.t + pad.b + bor.t + bor.b};
+    inner_avail = sub(avail_w, pb.x);
+    return true;
+}
+
+} // namespace
+
+std::optional<Rect> moved_leaf_rect(const LayoutTree& tree, glm::vec2 viewport, std::uint32_t root,
+                                    const Style& before, const Rect& old, glm::vec2 natural) {
+    // The steps of place_absolute and compute for a leaf of automatic size: kept in step with
+    // them, and checked against them by the tests.
+    const LayoutNode& node = tree.nodes[root];
+    const Style& cs = node.style;
+    if (!node.children.empty() || !node.measure || cs.display == Display::None) return {};
+    const glm::vec2 cb = viewport;
+    Opt inner_avail, inner_before;
+    glm::vec2 pb{0.0f}, pb_before{0.0f};
+    if (!leaf_avail(cs, cb, inner_avail, pb)) return {};
+    glm::vec2 size{old.w, old.h};
+    if (!inner_avail || *inner_avail >= natural.x) {
+        // The measure answers its natural size.
+        size = {clamp_len(natural.x + pb.x, {}, {}), clamp_len(natural.y + pb.y, {}, {})};
+        if (size.x != old.w || size.y != old.h) return {};
+    } else if (!leaf_avail(before, cb, inner_before, pb_before) || inner_before != inner_avail ||
+               pb_before != pb) {
+        // Offered the same narrow width as before (say, off the right edge), it measures the
+        // same; any other narrow width might wrap it differently.
+        return {};
+    }
+    const Edges m = resolve_edges(cs.margin, cb.x);
+    const Opt l = cs.left.resolve(cb.x), r = cs.right.resolve(cb.x);
+    const Opt t = cs.top.resolve(cb.y), b = cs.bottom.resolve(cb.y);
     float x = m.l;
     float y = m.t;
     if (l)

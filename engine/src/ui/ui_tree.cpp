@@ -246,14 +246,21 @@ const std::vector<std::uint32_t>& UiLayout::update(const UiTree& tree, FontSyste
     if (!pending()) return touched_;
     begin(tree, fonts, cache);
     // A top-level text leaf that only moved (a label) keeps its size: it is just placed again.
+    before_.clear();
     for (std::uint32_t k : edited_) {
+        if (moved_[k] != 0) continue; // listed twice
         Style moved = layout_.nodes[k].style;
         const Style& now = tree.nodes[k].style;
         moved.left = now.left;
         moved.top = now.top;
         moved.right = now.right;
         moved.bottom = now.bottom;
-        moved_[k] = moved == now;
+        if (moved == now) {
+            moved_[k] = static_cast<std::uint32_t>(before_.size()) + 2;
+            before_.push_back(layout_.nodes[k].style);
+        } else {
+            moved_[k] = 1;
+        }
         layout_.nodes[k].style = now;
     }
     if (order_dirty_) draw_order(tree, out.draw_order);
@@ -262,8 +269,9 @@ const std::vector<std::uint32_t>& UiLayout::update(const UiTree& tree, FontSyste
     for (std::uint32_t r : dirty_roots_) {
         root_dirty_[r] = 0;
         const Memo& m = memos_[r];
-        if (moved_[r] && !text_dirty_[r] && m.valid && m.fits && tree.nodes[r].text) {
-            if (auto rect = moved_leaf_rect(layout_, viewport_, r, out.rects[r], m.natural)) {
+        if (moved_[r] >= 2 && !text_dirty_[r] && m.valid && m.fits && tree.nodes[r].text) {
+            if (auto rect = moved_leaf_rect(layout_, viewport_, r, before_[moved_[r] - 2],
+                                            out.rects[r], m.natural)) {
                 out.rects[r] = *rect;
                 touched_.push_back(r);
                 continue;

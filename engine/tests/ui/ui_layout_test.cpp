@@ -199,24 +199,31 @@ TEST_F(UiLayoutTest, AMovedLeafIsPlacedWhereAFullLayoutPutsIt) {
     s.padding = UiRect::all(Val::px(5));
     s.border = UiRect::all(Val::percent(0.5f));
     std::vector<Rect> rects;
-    s.left = Val::px(0);
-    s.top = Val::px(0);
-    compute_layout(lt, viewport, rects);
-    Rect old = rects[0];
-    int placed = 0;
-    for (float x = -50.0f; x < 820.0f; x += 7.3f) {
-        s.left = x < 400 ? Val::px(x) : Val::auto_();
-        s.right = x < 400 ? Val::auto_() : Val::px(x - 400);
-        s.top = Val::percent(x / 10.0f);
+    int placed = 0, placed_narrow = 0;
+    for (bool from_right : {false, true}) {
+        s.left = from_right ? Val::auto_() : Val::px(0);
+        s.right = from_right ? Val::px(0) : Val::auto_();
+        s.top = Val::px(0);
         compute_layout(lt, viewport, rects);
-        const auto fast = moved_leaf_rect(lt, viewport, 0, old, natural);
-        if (fast) {
-            EXPECT_EQ(*fast, rects[0]) << x;
-            ++placed;
+        Rect old = rects[0];
+        Style before = s;
+        // Across the window and past its right edge, where the label narrows and wraps.
+        for (float x = -50.0f; x < 900.0f; x += 7.3f) {
+            (from_right ? s.right : s.left) = Val::px(x);
+            s.top = Val::percent(x / 10.0f);
+            compute_layout(lt, viewport, rects);
+            const auto fast = moved_leaf_rect(lt, viewport, 0, before, old, natural);
+            if (fast) {
+                EXPECT_EQ(*fast, rects[0]) << x;
+                ++placed;
+                if (rects[0].w < natural.x) ++placed_narrow;
+            }
+            old = rects[0];
+            before = s;
         }
-        old = rects[0];
     }
-    EXPECT_GT(placed, 80); // most places keep the size; those near the edge do not
+    EXPECT_GT(placed, 200); // all but the places where the offered width changes below natural
+    EXPECT_GT(placed_narrow, 5);
 }
 
 } // namespace

@@ -67,11 +67,11 @@ private:
 };
 
 // Where compute_layout would now place `root`, a leaf of automatic size whose insets (left, top,
-// right, bottom) changed since it was laid out at `old`, given that its measure answers
-// `natural` for every available width of at least natural.x: when the answer is sure to keep
-// its size (nothing when a full layout of the root is needed).
+// right, bottom) changed since it was laid out at `old` with style `before`, given that its
+// measure answers `natural` for every available width of at least natural.x: when its size is
+// sure to stay (nothing when a full layout of the root is needed).
 std::optional<Rect> moved_leaf_rect(const LayoutTree& tree, glm::vec2 viewport, std::uint32_t root,
-                                    const Rect& old, glm::vec2 natural);
+                                    const Style& before, const Rect& old, glm::vec2 natural);
 
 // Lays out only the given roots, exactly as compute_layout would, rewriting their whole subtrees
 // and leaving every other rectangle as it is (rects is grown to one entry per node).

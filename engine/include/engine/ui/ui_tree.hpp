@@ -123,7 +123,10 @@ private:
     std::vector<std::uint32_t> edited_;
     std::vector<std::uint32_t> touched_;
     std::vector<std::uint32_t> relaid_;
-    std::vector<std::uint8_t> moved_; // edited, but only in its insets
+    // Per node edited: 0 not yet seen, 1 more than moved, k >= 2 only its insets moved, with
+    // its style from before at before_[k - 2].
+    std::vector<std::uint32_t> moved_;
+    std::vector<Style> before_;
     std::vector<std::pair<std::uint32_t, bool>> walk_;
     bool order_dirty_ = false;
     glm::vec2 viewport_{0.0f, 0.0f};
