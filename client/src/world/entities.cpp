@@ -1,6 +1,5 @@
 #include "world/entities.hpp"
 
-#include "engine/app/task_pool.hpp"
 #include "engine/app/time.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/scene/scene_spawner.hpp"
@@ -274,43 +273,27 @@ void lerp_to_target(engine::World& world) {
     const float k = 1.0f - std::exp(-12.0f * dt);
     constexpr float pi = 3.1415927f;
     constexpr float two_pi = 6.2831855f;
-    struct Glide {
-        engine::Mut<engine::Transform> t;
-        glm::vec3 goal;
-        float yaw;
-        float base; // units per second at short range
-    };
-    auto& glides = world.local<std::vector<Glide>>();
-    glides.clear();
     for (auto [t, target, yaw, id] :
          world.query<engine::Transform, const RenderTarget, const YawTarget, const EntityId>()) {
-        const float base = std::holds_alternative<EntityId::Mob>(id.value) ? 1.0f : 6.0f;
-        glides.push_back({t, target.position, yaw.value, base});
-    }
-    // Each entity glides on its own: large batches of them side by side.
-    engine::parallel_for(world, glides.size(), 256, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            Glide& g = glides[i];
-            engine::Transform& t = g.t.write();
-            const glm::vec3 to = g.goal - t.translation;
-            const float d = glm::length(to);
-            if (d > 2.5f) {
-                t.translation = g.goal;
-            } else if (d > 0.0001f) {
-                const float speed =
-                    d <= 0.5f ? g.base : std::min(2.5f * g.base, g.base + 8.0f * (d - 0.5f));
-                const float f = std::min(speed * dt / d, 1.0f);
-                t.translation += f * to;
-            }
-            const float current = yaw_of(t.rotation);
-            float delta = g.yaw - current;
-            while (delta > pi)
-                delta -= two_pi;
-            while (delta < -pi)
-                delta += two_pi;
-            t.rotation = yaw_rotation(current + delta * k);
+        const glm::vec3 goal = target.position;
+        const glm::vec3 to = goal - t->translation;
+        const float d = glm::length(to);
+        if (d > 2.5f) {
+            t->translation = goal;
+        } else if (d > 0.0001f) {
+            const float base = std::holds_alternative<EntityId::Mob>(id.value) ? 1.0f : 6.0f;
+            const float speed = d <= 0.5f ? base : std::min(2.5f * base, base + 8.0f * (d - 0.5f));
+            const float f = std::min(speed * dt / d, 1.0f);
+            t->translation += f * to;
         }
-    });
+        const float current = yaw_of(t->rotation);
+        float delta = yaw.value - current;
+        while (delta > pi)
+            delta -= two_pi;
+        while (delta < -pi)
+            delta += two_pi;
+        t->rotation = yaw_rotation(current + delta * k);
+    }
 }
 
 } // namespace client::world::entities

@@ -63,12 +63,33 @@ void write_width(engine::World& world, float percent) {
             world.get_mut<Node>(*e)->width = Val::percent(percent);
 }
 
+// Where in the snapshot's maps the last lookups landed: labels are visited in the order their
+// entities were spawned, which mostly follows the maps' key order, so the next lookup is tried
+// at the entry after the last one before searching.
+struct Hints {
+    std::size_t characters = 0, mobs = 0, npcs = 0;
+};
+
+template <class Map, class Key>
+typename Map::const_iterator hinted_find(const Map& map, const Key& key, std::size_t& hint) {
+    const auto n = static_cast<std::size_t>(map.end() - map.begin());
+    for (const std::size_t i : {hint + 1, hint}) {
+        if (i < n && (map.begin() + static_cast<std::ptrdiff_t>(i))->first == key) {
+            hint = i;
+            return map.begin() + static_cast<std::ptrdiff_t>(i);
+        }
+    }
+    const auto it = map.find(key);
+    if (it != map.end()) hint = static_cast<std::size_t>(it - map.begin());
+    return it;
+}
+
 // True when `text` is the name text of the snapshot entry of `id` (as name_text would give it,
 // built only when it differs).
 bool shows_name_of(const std::string& text, const shared::proto::WorldSnapshot& snapshot,
-                   const EntityId& id) {
+                   const EntityId& id, Hints& hints) {
     if (const auto* p = std::get_if<EntityId::Player>(&id.value)) {
-        auto it = snapshot.characters.find(p->key);
+        auto it = hinted_find(snapshot.characters, p->key, hints.characters);
         if (it == snapshot.characters.end()) return text.empty();
         // "{name} [{level}]" without building it.
         const std::string& name = it->second.name;
@@ -80,11 +101,11 @@ bool shows_name_of(const std::string& text, const shared::proto::WorldSnapshot& 
                text.compare(name.size() + 2, n, digits, n) == 0 && text.back() == ']';
     }
     if (const auto* m = std::get_if<EntityId::Mob>(&id.value)) {
-        auto it = snapshot.mobs.find(m->id);
+        auto it = hinted_find(snapshot.mobs, m->id, hints.mobs);
         return it == snapshot.mobs.end() ? text.empty() : text == it->second.name;
     }
     const auto& n = std::get<EntityId::Npc>(id.value);
-    auto it = snapshot.npcs.find(n.key);
+    auto it = hinted_find(snapshot.npcs, n.key, hints.npcs);
     return it == snapshot.npcs.end() ? text.empty() : text == it->second.name;
 }
 
@@ -259,36 +280,67 @@ void update_world_labels(engine::World& world) {
 
     const std::string my_key = world.resource<state::Session>().char_key();
     const auto& snap = world.resource<state::WorldState>().snapshot;
-    auto& labels = world.resource_mut<WorldLabels>().labels;
+    // Marked changed only when labels come or go, so that a run can tell whether anyone else
+    // touched the map since the last one.
+    const bool labels_touched = world.resource_changed<WorldLabels>();
+    auto* world_labels = world.try_resource_mut_unmarked<WorldLabels>();
+    if (!world_labels) return;
+    auto& labels = world_labels->labels;
     engine::Commands& cmd = world.commands();
 
-    // Labels seen in this run, by the label entity's index (stamped with the run's number).
-    struct Seen {
-        std::vector<std::uint64_t> stamp;
+    // Per run: the labels seen (by the label entity's index, stamped with the run's number), and
+    // the label of each world entity as last found (by the entity's index), which holds while
+    // neither the map nor any identity changed elsewhere.
+    struct Memory {
+        std::vector<std::uint64_t> seen;
+        struct Found {
+            engine::Entity who = engine::Entity::null();
+            engine::Entity label = engine::Entity::null();
+        };
+        std::vector<Found> found;
         std::uint64_t run = 0;
+        Hints hints;
     };
-    Seen& seen = world.local<Seen>();
-    ++seen.run;
+    Memory& mem = world.local<Memory>();
+    ++mem.run;
+    bool ids_changed = labels_touched;
+    for (auto [e] : world.query<engine::Entity>(engine::Changed<EntityId>{})) {
+        (void)e;
+        ids_changed = true;
+        break;
+    }
+    if (ids_changed) mem.found.clear();
     auto mark_seen = [&](engine::Entity label) {
-        if (label.index >= seen.stamp.size()) seen.stamp.resize(label.index + 1, 0);
-        seen.stamp[label.index] = seen.run;
+        if (label.index >= mem.seen.size()) mem.seen.resize(label.index + 1, 0);
+        mem.seen[label.index] = mem.run;
+    };
+    auto remember = [&](engine::Entity who, engine::Entity label) {
+        if (who.index >= mem.found.size()) mem.found.resize(who.index + 1);
+        mem.found[who.index] = {who, label};
     };
 
-    for (auto [id, target] : world.query<const EntityId, const world::entities::RenderTarget>()) {
+    for (auto [who, id, target] :
+         world.query<engine::Entity, const EntityId, const world::entities::RenderTarget>()) {
         if (const auto* p = std::get_if<EntityId::Player>(&id.value); p && p->key == my_key)
             continue;
-        auto it = labels.find(id);
-        if (it == labels.end()) {
+        engine::Entity label = engine::Entity::null();
+        if (who.index < mem.found.size() && mem.found[who.index].who == who &&
+            world.alive(mem.found[who.index].label)) {
+            label = mem.found[who.index].label;
+        } else if (auto it = labels.find(id); it != labels.end()) {
+            label = it->second;
+            remember(who, label);
+        } else {
             Node node;
             node.position_type = engine::ui::PositionType::Absolute;
-            const engine::Entity label =
-                cmd.spawn(WorldLabel{}, world::GameEntity{}, Text{}, engine::ui::TextFont{14.0f},
-                          engine::ui::TextColor{}, node);
+            label = cmd.spawn(WorldLabel{}, world::GameEntity{}, Text{},
+                              engine::ui::TextFont{14.0f}, engine::ui::TextColor{}, node);
             labels.emplace(id, label);
+            world.mark_resource_changed<WorldLabels>();
+            remember(who, label);
             mark_seen(label);
             continue;
         }
-        const engine::Entity label = it->second;
         mark_seen(label);
         if (const Node* node = world.get<Node>(label)) {
             // Written only when the place or display differs, so a still label stays unchanged.
@@ -306,18 +358,19 @@ void update_world_labels(engine::World& world) {
                 }
             }
         }
-        if (const Text* text = world.get<Text>(label); text && !shows_name_of(text->text, snap, id))
+        if (const Text* text = world.get<Text>(label);
+            text && !shows_name_of(text->text, snap, id, mem.hints))
             world.get_mut<Text>(label)->text = name_text(snap, id);
     }
 
     std::vector<EntityId> stale;
     for (const auto& [id, label] : labels)
-        if (label.index >= seen.stamp.size() || seen.stamp[label.index] != seen.run)
-            stale.push_back(id);
+        if (label.index >= mem.seen.size() || mem.seen[label.index] != mem.run) stale.push_back(id);
     for (const EntityId& id : stale) {
         cmd.despawn_recursive(labels.at(id));
         labels.erase(id);
     }
+    if (!stale.empty()) world.mark_resource_changed<WorldLabels>();
 }
 
 void fps_overlay(engine::World& world) {

@@ -64,6 +64,7 @@ private:
         std::size_t grain = 1;
         std::size_t chunks = 0;
     };
+    struct Loop;   // one loop's chunks, in task_pool.cpp
     struct Shared; // threads and their hand-over, in task_pool.cpp
 
     static bool inside_job();
