@@ -15,6 +15,9 @@ namespace {
 struct Binding {
     std::vector<Entity> targets;
     std::vector<std::uint32_t> cursors;
+    // The hierarchy version when every target was last seen alive: targets are the player or
+    // its descendants, so none can have gone while the hierarchy stays as it was.
+    std::uint64_t checked = ~std::uint64_t{0};
 };
 
 // Bindings per (player entity, clip), kept between runs; the players by entity index, so that
@@ -50,16 +53,20 @@ Binding& targets_for(World& world, TargetCache::Player& cached, Handle<Animation
     for (auto& [id, binding] : cached.clips)
         if (id == h.id) slot = &binding;
     bool stale = !slot || (*slot)->targets.size() != clip.channels.size();
-    if (!stale)
+    if (!stale && (*slot)->checked != world.hierarchy_version())
         for (Entity t : (*slot)->targets)
             if (!t.is_null() && !world.alive(t)) stale = true;
-    if (!stale) return **slot;
+    if (!stale) {
+        (*slot)->checked = world.hierarchy_version();
+        return **slot;
+    }
     rebound = true;
     auto found = std::make_unique<Binding>();
     found->targets.reserve(clip.channels.size());
     for (const auto& ch : clip.channels)
         found->targets.push_back(find_animation_target(world, cached.entity, ch.target_path));
     found->cursors.assign(clip.channels.size(), 0);
+    found->checked = world.hierarchy_version();
     if (!slot) slot = &cached.clips.emplace_back(h.id, nullptr).second;
     *slot = std::move(found);
     return **slot;

@@ -645,65 +645,75 @@ struct Engine {
 
 } // namespace
 
-namespace {
-
-// The content width offered to a leaf of automatic size placed at the root with style `cs`, as
-// place_absolute and compute work it out; false when its size does not come from its measure.
-bool leaf_avail(const Style& cs, glm::vec2 cb, Opt& inner_avail, glm::vec2& pb) {
-    if (cs.width.resolve(cb.x) || cs.height.resolve(cb.y) || cs.min_width.resolve(cb.x) ||
-        cs.max_width.resolve(cb.x) || cs.min_height.resolve(cb.y) || cs.max_height.resolve(cb.y))
-        return false;
-    const Opt l = cs.left.resolve(cb.x), r = cs.right.resolve(cb.x);
-    const Opt t = cs.top.resolve(cb.y), b = cs.bottom.resolve(cb.y);
-    if ((l && r) || (t && b)) return false; // the size would follow the insets
+std::optional<LeafFrame> leaf_frame(const Style& cs, glm::vec2 viewport) {
+    const glm::vec2 cb = viewport;
+    if (cs.display == Display::None || cs.width.resolve(cb.x) || cs.height.resolve(cb.y) ||
+        cs.min_width.resolve(cb.x) || cs.max_width.resolve(cb.x) || cs.min_height.resolve(cb.y) ||
+        cs.max_height.resolve(cb.y))
+        return {};
     const Edges m = resolve_edges(cs.margin, cb.x);
-    const Opt avail_w = sub(Opt(cb.x), l.value_or(0.0f) + r.value_or(0.0f) + m.l + m.r);
     // compute(): padding and border resolve against the containing block's width.
     const Edges pad = resolve_edges(cs.padding, cb.x);
     const Edges bor = resolve_edges(cs.border, cb.x);
-    pb = {pad.l + pad.r + bor.l + bor.r, pad.t + pad.b + bor.t + bor.b};
-    inner_avail = sub(avail_w, pb.x);
+    return LeafFrame{
+        m.l, m.r, m.t, m.b, {pad.l + pad.r + bor.l + bor.r, pad.t + pad.b + bor.t + bor.b}};
+}
+
+namespace {
+
+// The content width place_absolute and compute offer a top-level leaf of automatic size with
+// these insets; false when both insets of an axis are set (its size then follows them).
+bool leaf_avail(const LeafFrame& f, const Style& cs, glm::vec2 cb, Opt& inner_avail) {
+    const Opt l = cs.left.resolve(cb.x), r = cs.right.resolve(cb.x);
+    if ((l && r) || (cs.top.resolve(cb.y) && cs.bottom.resolve(cb.y))) return false;
+    const Opt avail_w =
+        sub(Opt(cb.x), l.value_or(0.0f) + r.value_or(0.0f) + f.margin_l + f.margin_r);
+    inner_avail = sub(avail_w, f.pb.x);
     return true;
 }
 
 } // namespace
 
-std::optional<Rect> moved_leaf_rect(const LayoutTree& tree, glm::vec2 viewport, std::uint32_t root,
-                                    const Style& before, const Rect& old, glm::vec2 natural) {
+std::optional<Rect> moved_leaf_rect(const LeafFrame& frame, const Style& now, const Style& before,
+                                    glm::vec2 viewport, const Rect& old, glm::vec2 natural) {
     // The steps of place_absolute and compute for a leaf of automatic size: kept in step with
     // them, and checked against them by the tests.
-    const LayoutNode& node = tree.nodes[root];
-    const Style& cs = node.style;
-    if (!node.children.empty() || !node.measure || cs.display == Display::None) return {};
     const glm::vec2 cb = viewport;
     Opt inner_avail, inner_before;
-    glm::vec2 pb{0.0f}, pb_before{0.0f};
-    if (!leaf_avail(cs, cb, inner_avail, pb)) return {};
+    if (!leaf_avail(frame, now, cb, inner_avail)) return {};
     glm::vec2 size{old.w, old.h};
     if (!inner_avail || *inner_avail >= natural.x) {
         // The measure answers its natural size.
-        size = {clamp_len(natural.x + pb.x, {}, {}), clamp_len(natural.y + pb.y, {}, {})};
+        size = {clamp_len(natural.x + frame.pb.x, {}, {}),
+                clamp_len(natural.y + frame.pb.y, {}, {})};
         if (size.x != old.w || size.y != old.h) return {};
-    } else if (!leaf_avail(before, cb, inner_before, pb_before) || inner_before != inner_avail ||
-               pb_before != pb) {
+    } else if (!leaf_avail(frame, before, cb, inner_before) || inner_before != inner_avail) {
         // Offered the same narrow width as before (say, off the right edge), it measures the
         // same; any other narrow width might wrap it differently.
         return {};
     }
-    const Edges m = resolve_edges(cs.margin, cb.x);
-    const Opt l = cs.left.resolve(cb.x), r = cs.right.resolve(cb.x);
-    const Opt t = cs.top.resolve(cb.y), b = cs.bottom.resolve(cb.y);
-    float x = m.l;
-    float y = m.t;
+    const Opt l = now.left.resolve(cb.x), r = now.right.resolve(cb.x);
+    const Opt t = now.top.resolve(cb.y), b = now.bottom.resolve(cb.y);
+    float x = frame.margin_l;
+    float y = frame.margin_t;
     if (l)
-        x = *l + m.l;
+        x = *l + frame.margin_l;
     else if (r)
-        x = cb.x - *r - m.r - size.x;
+        x = cb.x - *r - frame.margin_r - size.x;
     if (t)
-        y = *t + m.t;
+        y = *t + frame.margin_t;
     else if (b)
-        y = cb.y - *b - m.b - size.y;
+        y = cb.y - *b - frame.margin_b - size.y;
     return Rect{x, y, size.x, size.y};
+}
+
+std::optional<Rect> moved_leaf_rect(const LayoutTree& tree, glm::vec2 viewport, std::uint32_t root,
+                                    const Style& before, const Rect& old, glm::vec2 natural) {
+    const LayoutNode& node = tree.nodes[root];
+    if (!node.children.empty() || !node.measure) return {};
+    const auto frame = leaf_frame(node.style, viewport);
+    if (!frame) return {};
+    return moved_leaf_rect(*frame, node.style, before, viewport, old, natural);
 }
 
 void compute_layout(const LayoutTree& tree, glm::vec2 viewport, std::vector<Rect>& rects) {

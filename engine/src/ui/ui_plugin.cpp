@@ -263,9 +263,17 @@ bool apply_edits(World& world, UiState& st) {
         Style& old = st.tree.nodes[n].style;
         if (old == node) return;
         const bool order = old.display != node.display;
+        // A label that follows its entity changes nothing but its place.
+        old.left = node.left;
+        old.top = node.top;
+        old.right = node.right;
+        old.bottom = node.bottom;
+        const bool only_moved = old == node;
         old = node;
         if (order)
             layout.order_changed(n);
+        else if (only_moved)
+            layout.moved(n);
         else
             layout.layout_changed(n);
     });

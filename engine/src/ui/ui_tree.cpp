@@ -168,6 +168,7 @@ void UiLayout::full(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, f
     }
     root_dirty_.assign(n, 0);
     moved_.assign(n, 0);
+    frames_.assign(n, std::nullopt);
     dirty_roots_.clear();
     edited_.clear();
     order_dirty_ = false;
@@ -191,7 +192,22 @@ void UiLayout::full(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, f
 
 void UiLayout::layout_changed(std::uint32_t n) {
     if (n >= root_of_.size()) return;
-    edited_.push_back(n);
+    if (moved_[n] == 0) edited_.push_back(n);
+    moved_[n] = 1;
+    frames_[n].reset();
+    const std::uint32_t r = root_of_[n];
+    if (!root_dirty_[r]) {
+        root_dirty_[r] = 1;
+        dirty_roots_.push_back(r);
+    }
+}
+
+void UiLayout::moved(std::uint32_t n) {
+    if (n >= root_of_.size()) return;
+    if (moved_[n] == 0) {
+        edited_.push_back(n);
+        moved_[n] = 2;
+    }
     const std::uint32_t r = root_of_[n];
     if (!root_dirty_[r]) {
         root_dirty_[r] = 1;
@@ -245,42 +261,33 @@ const std::vector<std::uint32_t>& UiLayout::update(const UiTree& tree, FontSyste
     touched_.clear();
     if (!pending()) return touched_;
     begin(tree, fonts, cache);
-    // A top-level text leaf that only moved (a label) keeps its size: it is just placed again.
-    before_.clear();
-    for (std::uint32_t k : edited_) {
-        if (moved_[k] != 0) continue; // listed twice
-        Style moved = layout_.nodes[k].style;
-        const Style& now = tree.nodes[k].style;
-        moved.left = now.left;
-        moved.top = now.top;
-        moved.right = now.right;
-        moved.bottom = now.bottom;
-        if (moved == now) {
-            moved_[k] = static_cast<std::uint32_t>(before_.size()) + 2;
-            before_.push_back(layout_.nodes[k].style);
-        } else {
-            moved_[k] = 1;
-        }
-        layout_.nodes[k].style = now;
-    }
     if (order_dirty_) draw_order(tree, out.draw_order);
     order_dirty_ = false;
+    // A top-level text leaf that only moved (a label) keeps its size: it is just placed again.
+    // Its old style is still in the layout tree here.
     relaid_.clear();
     for (std::uint32_t r : dirty_roots_) {
         root_dirty_[r] = 0;
         const Memo& m = memos_[r];
-        if (moved_[r] >= 2 && !text_dirty_[r] && m.valid && m.fits && tree.nodes[r].text) {
-            if (auto rect = moved_leaf_rect(layout_, viewport_, r, before_[moved_[r] - 2],
-                                            out.rects[r], m.natural)) {
-                out.rects[r] = *rect;
-                touched_.push_back(r);
-                continue;
+        if (moved_[r] == 2 && !text_dirty_[r] && m.valid && m.fits && tree.nodes[r].text &&
+            tree.nodes[r].children.empty()) {
+            if (!frames_[r]) frames_[r] = leaf_frame(tree.nodes[r].style, viewport_);
+            if (frames_[r]) {
+                if (auto rect =
+                        moved_leaf_rect(*frames_[r], tree.nodes[r].style, layout_.nodes[r].style,
+                                        viewport_, out.rects[r], m.natural)) {
+                    out.rects[r] = *rect;
+                    touched_.push_back(r);
+                    continue;
+                }
             }
         }
         relaid_.push_back(r);
     }
-    for (std::uint32_t k : edited_)
+    for (std::uint32_t k : edited_) {
+        layout_.nodes[k].style = tree.nodes[k].style;
         moved_[k] = 0;
+    }
     edited_.clear();
     compute_layout_roots(layout_, viewport_, relaid_, out.rects, scratch_);
     for (std::uint32_t r : relaid_)

@@ -88,7 +88,7 @@ TEST_F(UiLayoutTest, EditsLayOutOnlyWhatTheyTouchAndMatchAFullLayout) {
         return [=, this](UiTree& t, UiLayout& l) {
             t.nodes[labels[i]].style.left = Val::px(left);
             t.nodes[labels[i]].style.top = Val::px(top);
-            l.layout_changed(labels[i]);
+            l.moved(labels[i]);
         };
     };
     const Edit edits[] = {
@@ -100,16 +100,26 @@ TEST_F(UiLayoutTest, EditsLayOutOnlyWhatTheyTouchAndMatchAFullLayout) {
         {"a label moves by a percentage",
          [&](UiTree& t, UiLayout& l) {
              t.nodes[labels[0]].style.left = Val::percent(50);
-             l.layout_changed(labels[0]);
+             l.moved(labels[0]);
          },
          1},
         {"a label is placed from the right",
          [&](UiTree& t, UiLayout& l) {
              t.nodes[labels[0]].style.left = Val::auto_();
              t.nodes[labels[0]].style.right = Val::px(10);
+             l.moved(labels[0]);
+         },
+         1},
+        {"a label moves off the right edge", move_label(2, 900, 100), 1},
+        {"and further off", move_label(2, 950, 120), 1},
+        {"a label moves and gets a margin",
+         [&](UiTree& t, UiLayout& l) {
+             t.nodes[labels[0]].style.left = Val::px(20);
+             t.nodes[labels[0]].style.margin = UiRect::all(Val::px(4));
              l.layout_changed(labels[0]);
          },
          1},
+        {"and moves again", move_label(0, 25, 30), 1},
         {"a label's text changes",
          [&](UiTree& t, UiLayout& l) {
              t.nodes[labels[1]].text->text = "a much longer name [3]";

@@ -73,6 +73,18 @@ private:
 std::optional<Rect> moved_leaf_rect(const LayoutTree& tree, glm::vec2 viewport, std::uint32_t root,
                                     const Style& before, const Rect& old, glm::vec2 natural);
 
+// The same in two steps, for callers that move one leaf many times: what the placement takes
+// from the style besides the insets (margins; padding plus border per axis), nothing for a
+// hidden leaf or one whose size is set by its style; then the placement itself, which reads only
+// the insets of `now` and `before`.
+struct LeafFrame {
+    float margin_l = 0.0f, margin_r = 0.0f, margin_t = 0.0f, margin_b = 0.0f;
+    glm::vec2 pb{0.0f, 0.0f};
+};
+std::optional<LeafFrame> leaf_frame(const Style& style, glm::vec2 viewport);
+std::optional<Rect> moved_leaf_rect(const LeafFrame& frame, const Style& now, const Style& before,
+                                    glm::vec2 viewport, const Rect& old, glm::vec2 natural);
+
 // Lays out only the given roots, exactly as compute_layout would, rewriting their whole subtrees
 // and leaving every other rectangle as it is (rects is grown to one entry per node).
 void compute_layout_roots(const LayoutTree& tree, glm::vec2 viewport,

@@ -89,6 +89,8 @@ public:
               UiComputed& out, TextLayoutCache* cache = nullptr);
     // Node n's style or image size changed.
     void layout_changed(std::uint32_t n);
+    // Node n's style changed in its insets (left, top, right, bottom) only.
+    void moved(std::uint32_t n);
     // Node n's text string, size or font changed.
     void text_changed(std::uint32_t n);
     // Node n's display or z-order changed (its style changed too).
@@ -123,10 +125,10 @@ private:
     std::vector<std::uint32_t> edited_;
     std::vector<std::uint32_t> touched_;
     std::vector<std::uint32_t> relaid_;
-    // Per node edited: 0 not yet seen, 1 more than moved, k >= 2 only its insets moved, with
-    // its style from before at before_[k - 2].
-    std::vector<std::uint32_t> moved_;
-    std::vector<Style> before_;
+    // Per node edited in this pass: 0 not, 1 changed, 2 only its insets moved.
+    std::vector<std::uint8_t> moved_;
+    // Per node: what moving it as a top-level leaf takes from its style, once worked out.
+    std::vector<std::optional<LeafFrame>> frames_;
     std::vector<std::pair<std::uint32_t, bool>> walk_;
     bool order_dirty_ = false;
     glm::vec2 viewport_{0.0f, 0.0f};
