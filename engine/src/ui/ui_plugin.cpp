@@ -161,7 +161,7 @@ constexpr std::uint32_t no_node = 0xFFFFFFFFu;
 
 // Structure versions of every pool describe() reads: a component added or removed anywhere
 // means a full layout.
-std::vector<std::uint64_t> ui_versions(const World& w) {
+UiPoolVersions ui_versions(const World& w) {
     return {w.structure_version<Node>(),        w.structure_version<BackgroundColor>(),
             w.structure_version<BorderColor>(), w.structure_version<BorderRadius>(),
             w.structure_version<Text>(),        w.structure_version<TextFont>(),
@@ -261,19 +261,21 @@ bool apply_edits(World& world, UiState& st) {
     bool ok = true;
     each_changed<Node>(world, st, [&](std::uint32_t n, const Node& node) {
         Style& old = st.tree.nodes[n].style;
-        if (old == node) return;
         const bool order = old.display != node.display;
         // A label that follows its entity changes nothing but its place.
+        const bool moved = old.left != node.left || old.top != node.top ||
+                           old.right != node.right || old.bottom != node.bottom;
         old.left = node.left;
         old.top = node.top;
         old.right = node.right;
         old.bottom = node.bottom;
-        const bool only_moved = old == node;
+        if (old == node) {
+            if (moved) layout.moved(n);
+            return;
+        }
         old = node;
         if (order)
             layout.order_changed(n);
-        else if (only_moved)
-            layout.moved(n);
         else
             layout.layout_changed(n);
     });
@@ -355,7 +357,7 @@ void ui_layout_system(World& world) {
     FontSystem* fonts = world.resource_mut<UiFonts>().fonts.get();
     if (!fonts) return;
 
-    std::vector<std::uint64_t> versions = ui_versions(world);
+    const UiPoolVersions versions = ui_versions(world);
     bool full = !st.built || versions != st.versions || st.layout.viewport() != vp.logical_size ||
                 st.layout.scale() != vp.scale;
     if (!full && st.hierarchy != world.hierarchy_version()) full = !links_unchanged(world, st);
@@ -364,7 +366,7 @@ void ui_layout_system(World& world) {
     if (full) {
         full_layout(world, st, *fonts, vp);
         // Inserting ComputedNode leaves the UI pools alone; the versions are those of now.
-        st.versions = std::move(versions);
+        st.versions = versions;
         st.built = true;
         ++st.layout_passes;
         return;

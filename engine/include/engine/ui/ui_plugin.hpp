@@ -28,6 +28,7 @@
 #include "engine/ui/font_system.hpp"
 #include "engine/ui/ui_tree.hpp"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +58,9 @@ struct UiFonts {
     std::unique_ptr<FontSystem> fonts{};
 };
 
+// Structure versions of the pools of the UI's components (World::structure_version).
+using UiPoolVersions = std::array<std::uint64_t, 14>;
+
 // The last layout, kept for picking and drawing, and kept up to date from frame to frame.
 struct UiState {
     UiTree tree{};
@@ -68,9 +72,9 @@ struct UiState {
     std::uint64_t next_root = 0;
     TextLayoutCache text_cache{};
     UiLayout layout{};
-    std::vector<std::uint32_t> node_of{};  // entity index -> tree node (npos: none)
-    std::vector<std::uint64_t> versions{}; // structure versions of the UI components' pools
-    std::uint64_t hierarchy = 0;           // the world's hierarchy version at the last check
+    std::vector<std::uint32_t> node_of{}; // entity index -> tree node (npos: none)
+    UiPoolVersions versions{};            // structure versions of the UI components' pools
+    std::uint64_t hierarchy = 0;          // the world's hierarchy version at the last check
     bool built = false;
     // Layout passes run since start-up (a frame in which nothing changed runs none), and how
     // many of them rebuilt the whole tree.
