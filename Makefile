@@ -20,8 +20,9 @@ build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
 # The game reads and writes options.json in its working directory: the build folder's client/.
+# Without a server on 127.0.0.1:25000, a development server runs there while the game runs.
 run: build
-	@cd $(BUILD)/client && ./brimlow
+	@bash scripts/run-game.sh $(BUILD)
 
 format-check: deps
 	@bash scripts/check-format.sh

@@ -8,7 +8,7 @@ packages=(
   clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libepoxy-dev libglm-dev libfreetype-dev fonts-dejavu-core
-  libstb-dev libtinygltf-dev nlohmann-json3-dev
+  libstb-dev libtinygltf-dev nlohmann-json3-dev libspdlog-dev libfmt-dev
   xvfb xauth xdotool libgl1-mesa-dri mesa-utils imagemagick
   nodejs
 )

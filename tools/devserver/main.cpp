@@ -1,5 +1,7 @@
-// brimlow-devserver [port]: the development server on 127.0.0.1 (port 25000 by default),
-// for playing the pre-game road locally. Stops on Ctrl+C or SIGTERM.
+// brimlow-devserver [port] [--seed N] [--record FILE]: the development server on 127.0.0.1
+// (port 25000 by default), for playing locally and for end-to-end runs. --seed fixes the
+// world's random draws (mob homes, wandering, damage and loot); --record writes one line per
+// request received, with what the server did about it. Stops on Ctrl+C or SIGTERM.
 
 #include "devserver/game_server.hpp"
 
@@ -11,23 +13,42 @@
 #include <thread>
 
 namespace {
+
 volatile std::sig_atomic_t stop_requested = 0;
 extern "C" void on_signal(int) {
     stop_requested = 1;
 }
+
+template <class T>
+bool parse_number(std::string_view text, T& out) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc{} && end == text.data() + text.size();
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: brimlow-devserver [port] [--seed N] [--record FILE]\n");
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::uint16_t port = 25000;
-    if (argc > 1) {
-        const std::string_view arg = argv[1];
-        const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), port);
-        if (ec != std::errc{} || end != arg.data() + arg.size()) {
-            std::fprintf(stderr, "usage: brimlow-devserver [port]\n");
-            return 2;
+    devserver::ServerConfig config;
+    bool port_given = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--seed" && i + 1 < argc) {
+            if (!parse_number(argv[++i], config.seed)) return usage();
+        } else if (arg == "--record" && i + 1 < argc) {
+            config.record = argv[++i];
+        } else if (!port_given && parse_number(arg, port)) {
+            port_given = true;
+        } else {
+            return usage();
         }
     }
-    auto server = devserver::GameServer::start(port);
+    auto server = devserver::GameServer::start(port, config);
     if (!server) {
         std::fprintf(stderr, "brimlow-devserver: cannot listen on 127.0.0.1:%u: %s\n",
                      static_cast<unsigned>(port), server.error().c_str());

@@ -1,5 +1,9 @@
 #include "dispatch/dispatch.hpp"
 
+#include "bounds/shown_text.hpp"
+
+#include <algorithm>
+
 #include <type_traits>
 #include <utility>
 
@@ -22,10 +26,12 @@ struct Applier {
     DispatchOutcome& out;
 
     void notice(std::string text) {
+        note(text);
         t.session->notice = std::move(text);
         out.session_changed = true;
     }
     void replace_list(std::vector<shared::proto::CharacterSummary> list) {
+        note(list);
         t.session->characters = std::move(list);
         t.session->list_version += 1;
         out.session_changed = true;
@@ -37,8 +43,52 @@ struct Applier {
     }
     void chat(shared::proto::ChatEntry entry) {
         auto& entries = t.chat->entries;
-        entries.push_back(std::move(entry));
+        entries.push_back(kept(std::move(entry)));
+        if (entries.size() > ui::hud::chat_log_limit) {
+            entries.erase(entries.begin(),
+                          entries.end() - static_cast<std::ptrdiff_t>(ui::hud::chat_log_limit));
+        }
         out.chat_changed = true;
+    }
+    // Notes a text (a name: `limit` is the names' length) that will be shown cut.
+    void note(std::string_view text, std::size_t limit = bounds::max_shown_chars) {
+        if (!out.long_text && bounds::longer_than_shown(text, limit)) out.long_text = true;
+    }
+    void note(const std::vector<shared::proto::CharacterSummary>& list) {
+        for (const auto& s : list) {
+            note(s.name, bounds::max_shown_name_chars);
+            note(s.class_, bounds::max_shown_name_chars);
+        }
+    }
+    void note(const shared::proto::WorldSnapshot& w) {
+        for (const auto& [key, c] : w.characters)
+            note(c.name, bounds::max_shown_name_chars);
+        for (const auto& [id, m] : w.mobs)
+            note(m.name, bounds::max_shown_name_chars);
+        for (const auto& [key, n] : w.npcs)
+            note(n.name, bounds::max_shown_name_chars);
+    }
+    // The snapshot's newest lines become the chat log.
+    void replace_chat(const std::vector<shared::proto::ChatEntry>& lines) {
+        const std::size_t keep = std::min(lines.size(), ui::hud::chat_log_limit);
+        if (keep < lines.size()) out.chat_lines_dropped = true;
+        t.chat->entries.clear();
+        for (auto it = lines.end() - static_cast<std::ptrdiff_t>(keep); it != lines.end(); ++it)
+            t.chat->entries.push_back(kept(*it));
+        out.chat_changed = true;
+    }
+    // A chat line as the log keeps it: only ever shown, so its texts are kept as shown, and a
+    // hundred kept lines cost at most a hundred shown lines.
+    shared::proto::ChatEntry kept(shared::proto::ChatEntry e) {
+        const std::pair<std::string*, std::size_t> texts[] = {
+            {&e.sender, bounds::max_shown_name_chars}, {&e.text, bounds::max_shown_chars}};
+        for (const auto& [s, limit] : texts) {
+            if (bounds::longer_than_shown(*s, limit)) {
+                out.long_text = true;
+                *s = bounds::shown_text(*s, limit);
+            }
+        }
+        return e;
     }
 
     void operator()(ServerMessage& m) {
@@ -65,20 +115,14 @@ struct Applier {
                 [&](ServerMessage::DeleteCharacterOk&) { notice("Character deleted"); },
                 [&](ServerMessage::DeleteCharacterFail& v) { notice(std::move(v.reason)); },
                 [&](ServerMessage::WorldState& v) {
-                    t.chat->entries = v.data.chat_log;
-                    out.chat_changed = true;
+                    replace_chat(v.data.chat_log);
+                    note(v.data);
                     t.world->snapshot = std::move(v.data);
                     t.world->loaded = true;
                     out.world_changed = true;
                 },
                 [&](ServerMessage::Chat& v) {
                     chat({std::move(v.sender), std::move(v.text), v.time});
-                    auto& entries = t.chat->entries;
-                    if (entries.size() > ui::hud::chat_log_limit) {
-                        entries.erase(entries.begin(),
-                                      entries.end() -
-                                          static_cast<std::ptrdiff_t>(ui::hud::chat_log_limit));
-                    }
                 },
                 [&](ServerMessage::Attack& v) {
                     t.fx->push_back(

@@ -32,6 +32,9 @@ struct DispatchOutcome {
     bool world_changed = false;
     bool player_changed = false;
     bool chat_changed = false;
+    // Excess seen: a snapshot's chat log cut to its newest lines, a text longer than is shown.
+    bool chat_lines_dropped = false;
+    bool long_text = false;
 };
 
 // The resources a dispatch writes.

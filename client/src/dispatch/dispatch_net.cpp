@@ -1,5 +1,6 @@
 #include "dispatch/dispatch_net.hpp"
 
+#include "bounds/excess_log.hpp"
 #include "dispatch/dispatch.hpp"
 #include "engine/app/state.hpp"
 #include "engine/ecs/messages.hpp"
@@ -36,6 +37,12 @@ void dispatch_net(engine::World& world) {
     if (out.next_state) world.resource_mut<engine::NextState<AppState>>().set(*out.next_state);
     for (effects::FxEvent& e : fx)
         world.write_message(std::move(e));
+    if (out.chat_lines_dropped)
+        bounds::log_excess(world, bounds::Excess::ChatLines,
+                           "a snapshot's chat log was cut to its newest lines");
+    if (out.long_text)
+        bounds::log_excess(world, bounds::Excess::LongText,
+                           "a server text longer than is shown was cut on screen");
 }
 
 } // namespace client::dispatch

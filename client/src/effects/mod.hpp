@@ -5,6 +5,8 @@
 // attacker for 0.3 s plus the damage floating over the target; heals and experience gains
 // become green and violet floating numbers. A number rises 1.2 units and fades over 1 s.
 // Not here: the attack animation (world/anim.hpp reads the same events).
+// Each arc owns its material: the material leaves the store when the arc ends or the game is
+// left, so the store holds one effect material per live arc.
 // Use: start-up adds `EffectsPlugin` last; `dispatch_net` writes the `FxEvent` messages.
 
 #include "engine/app/app.hpp"
@@ -44,8 +46,12 @@ void init_effects(engine::World& world);
 // Spawns arcs and floating numbers for the unread `FxEvent` messages.
 void spawn_fx(engine::World& world);
 
-// Sweeps and fades the arcs, raises and fades the numbers, despawns what ran out.
+// Sweeps and fades the arcs, raises and fades the numbers, despawns what ran out (an arc with
+// its material).
 void update_fx(engine::World& world);
+
+// Removes the materials of every arc, which leave with the game (exit of the game state).
+void teardown_fx(engine::World& world);
 
 struct EffectsPlugin {
     void build(engine::App& app) const;

@@ -1,9 +1,11 @@
 #include "net/net_client.hpp"
 
+#include "engine/log/log.hpp"
+
+#include "net/frame_reader.hpp"
 #include "proto/frame.hpp"
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
@@ -40,19 +42,6 @@ bool flush_unsent(NetClient& net) {
     return false;
 }
 
-// Walks frame headers from `scan`; false when one announces more than `cap` body bytes.
-bool frames_within_cap(const Bytes& buf, std::size_t& scan, std::size_t cap) {
-    while (buf.size() - scan >= 4) {
-        const std::uint64_t n = (std::uint64_t{buf[scan]} << 24) |
-                                (std::uint64_t{buf[scan + 1]} << 16) |
-                                (std::uint64_t{buf[scan + 2]} << 8) | buf[scan + 3];
-        if (n > cap) return false;
-        if (buf.size() - scan - 4 < n) break;
-        scan += 4 + static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Picks up the worker's result, or gives up once the attempt has run too long.
 void poll_connect(NetClient& net) {
     std::optional<ConnectResult> result;
@@ -85,33 +74,30 @@ void poll_connect(NetClient& net) {
     }
 }
 
-// Drains the socket into the receive buffer and decodes every complete frame.
+// Drains the socket into the receive buffer and decodes the complete frames.
 void poll_stream(NetClient& net) {
     flush_unsent(net);
-    std::array<std::uint8_t, shared::proto::read_chunk_size> scratch{};
-    std::size_t scan = 0;
-    std::size_t taken = 0;
-    // A peer that never stops sending must not keep one frame reading forever: past the budget
-    // the rest waits in the socket for the next frame.
-    while (taken < net.max_read_per_poll) {
-        const ReadResult r = read_some(*net.stream, scratch);
-        if (r.status == IoStatus::Ok) {
-            net.read_buf.insert(net.read_buf.end(), scratch.begin(),
-                                scratch.begin() + static_cast<std::ptrdiff_t>(r.count));
-            taken += r.count;
-            if (!frames_within_cap(net.read_buf, scan, net.max_frame)) {
-                lose_connection(net, frame_too_large_text);
-                return;
-            }
-            continue;
-        }
-        if (r.status == IoStatus::Interrupted) continue;
-        if (r.status == IoStatus::WouldBlock) break;
-        // Closed or failed: what arrived with it stays undecoded until the next disconnect.
+    TcpStream& stream = *net.stream;
+    const ReceiveEnd end = receive(
+        net.read_buf, [&](std::span<std::uint8_t> into) { return read_some(stream, into); },
+        net.max_frame);
+    if (end == ReceiveEnd::FrameTooLarge) {
+        bounds::log_excess(net.excess, bounds::Excess::FrameTooLarge,
+                           "a frame longer than the frame cap ended the connection");
+        lose_connection(net, frame_too_large_text);
+        return;
+    }
+    if (end == ReceiveEnd::Closed) {
+        // What arrived with the close stays undecoded until the next disconnect.
         lose_connection(net, connection_lost_text);
         return;
     }
-    auto messages = shared::proto::decode_frames<shared::proto::ServerMessage>(net.read_buf);
+    shared::proto::DecodeReport report;
+    auto messages = shared::proto::decode_frames<shared::proto::ServerMessage>(
+        net.read_buf, net.decode_limits, &report);
+    if (report.over_budget > 0)
+        bounds::log_excess(net.excess, bounds::Excess::MessageOverBudget,
+                           "a message over its decoding memory budget was dropped");
     for (auto& m : messages)
         net.inbox.push_back(std::move(m));
 }
@@ -128,7 +114,7 @@ void NetClient::connect(const std::string& address) {
     try {
         std::thread(connect_worker, address, std::move(sender), connect_timeout).detach();
     } catch (const std::system_error&) {
-        std::fputs("failed to spawn thread\n", stderr);
+        engine::log::error("net", "failed to spawn thread");
         std::abort();
     }
 }

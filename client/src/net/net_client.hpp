@@ -9,11 +9,17 @@
 // Use: call `net_poll` every frame, then take `error` / `inbox`. Send only through `send`, so a
 // frame cut short by a full socket buffer is finished before the next one starts.
 //
-// Frames announcing more than `max_frame` bytes end the connection with "Frame too large"
-// rather than being buffered without bound.
+// Bounds against a hostile server: frames announcing more than `max_frame` bytes end the
+// connection with "Frame too large" rather than being buffered; the receive buffer holds about
+// one frame of that size at most (the rest waits in the socket); a message whose decoded form
+// needs more than `decode_limits.message_budget` is dropped like any frame that does not
+// decode, with the connection kept; and one poll decodes messages worth at most
+// `decode_limits.batch_budget`, leaving later frames for the next frame.
 
+#include "bounds/excess_log.hpp"
 #include "net/connect_channel.hpp"
 #include "net/socket.hpp"
+#include "proto/frame.hpp"
 #include "proto/message.hpp"
 #include "proto/wire.hpp"
 
@@ -33,6 +39,16 @@ inline constexpr std::string_view timed_out_text = "connection timed out";
 inline constexpr std::string_view setup_failed_text = "socket setup failed";
 inline constexpr std::string_view frame_too_large_text = "Frame too large";
 
+// Largest frame body accepted. The largest message a real server sends is its world snapshot:
+// a busy world (500 characters, 2,000 mobs, 50 vendors, 100 chat lines) is about 0.2 MB on
+// the wire, so 4 MiB leaves twenty times that.
+inline constexpr std::size_t max_frame_bytes = std::size_t{4} << 20;
+// Memory one decoded message may take. That busy world decodes to about 1 MB; 16 MiB also lets
+// a frame at the cap full of names and chat text through (texts decode 1:1).
+inline constexpr std::size_t message_memory_budget = std::size_t{16} << 20;
+// Memory the messages decoded in one poll may take together; later frames wait a frame.
+inline constexpr std::size_t poll_memory_budget = std::size_t{32} << 20;
+
 struct NetClient {
     std::optional<ConnectReceiver> pending;
     shared::proto::Bytes read_buf;
@@ -51,9 +67,11 @@ struct NetClient {
     // How long a connect attempt may take before it is abandoned.
     std::chrono::milliseconds give_up_after{10000};
     // Largest frame body accepted from the server.
-    std::size_t max_frame = 16u * 1024u * 1024u;
-    // Bytes one poll reads at most before leaving the rest for the next frame.
-    std::size_t max_read_per_poll = 64u * 1024u * 1024u;
+    std::size_t max_frame = max_frame_bytes;
+    // Memory budgets for decoding, per message and per poll.
+    shared::proto::DecodeLimits decode_limits{message_memory_budget, poll_memory_budget};
+    // Kinds of excess already logged.
+    bounds::ExcessLog excess;
     // Monotonic clock; tests replace it.
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
 

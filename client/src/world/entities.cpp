@@ -1,5 +1,7 @@
 #include "world/entities.hpp"
 
+#include "bounds/excess_log.hpp"
+
 #include "engine/app/time.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/scene/scene_spawner.hpp"
@@ -8,6 +10,7 @@
 #include "state/world_state.hpp"
 #include "world/anim.hpp"
 #include "world/assets.hpp"
+#include "world/entity_cap.hpp"
 #include "world/mod.hpp"
 
 #include <array>
@@ -221,7 +224,16 @@ void sync_entities(engine::World& world) {
     const std::uint64_t run = ++known.run;
 
     const auto& snap = state->snapshot;
+    // Past the cap only the entries nearest to the own character get an entity.
+    const std::vector<bool> keep = entity_cap::kept_entries(snap, my_key);
+    if (!keep.empty())
+        bounds::log_excess(world, bounds::Excess::Entities,
+                           "a snapshot with more entities than the cap: only the nearest shown");
+    std::size_t entry = 0;
+    const auto kept = [&] { return keep.empty() || keep[entry++]; };
+
     for (const auto& [key, c] : snap.characters) {
+        if (!kept()) continue;
         if (auto it = known.characters.find(std::string_view(key)); it != known.characters.end()) {
             it->second.seen = run;
             update_known(world, it->second, c.position, c.facing, c.seated, dt, corners);
@@ -234,6 +246,7 @@ void sync_entities(engine::World& world) {
         }
     }
     for (const auto& [id, m] : snap.mobs) {
+        if (!kept()) continue;
         if (auto it = known.mobs.find(id); it != known.mobs.end()) {
             it->second.seen = run;
             update_known(world, it->second, m.position, m.facing, std::nullopt, dt, corners);
@@ -246,6 +259,7 @@ void sync_entities(engine::World& world) {
         }
     }
     for (const auto& [key, n] : snap.npcs) {
+        if (!kept()) continue;
         if (auto it = known.npcs.find(std::string_view(key)); it != known.npcs.end()) {
             it->second.seen = run;
             update_known(world, it->second, n.position, n.facing, std::nullopt, dt, corners);

@@ -1,5 +1,7 @@
 #include "dispatch/dispatch.hpp"
 
+#include "bounds/shown_text.hpp"
+
 #include <gtest/gtest.h>
 
 namespace client::dispatch {
@@ -184,6 +186,51 @@ TEST(DispatchMessages, PlayerDataAndEffects) {
         {effects::FxEvent::Xp{{2, 2}, 25}},
     };
     EXPECT_EQ(f.fx, expected);
+}
+
+} // namespace
+} // namespace client::dispatch
+
+namespace client::dispatch {
+namespace {
+
+TEST(DispatchBounds, KeptChatLogIsBoundedWhateverFillsIt) {
+    Fixture f;
+    // A snapshot with more lines than are kept: the newest hundred, in order.
+    ServerMessage::WorldState ws;
+    for (int i = 0; i < 150; ++i)
+        ws.data.chat_log.push_back({"s", std::to_string(i), i});
+    const auto out = f.run(AppState::Game, {{ws}});
+    ASSERT_EQ(f.chat.entries.size(), ui::hud::chat_log_limit);
+    EXPECT_EQ(f.chat.entries.front().text, "50");
+    EXPECT_EQ(f.chat.entries.back().text, "149");
+    EXPECT_TRUE(out.chat_lines_dropped);
+    EXPECT_EQ(f.world.snapshot, ws.data) << "the snapshot itself is kept whole";
+
+    // Refusals append like chat lines and never grow the log past the bound either.
+    std::vector<ServerMessage> refusals(300, ServerMessage{ServerMessage::BuyItemFail{"no"}});
+    f.run(AppState::Game, std::move(refusals));
+    EXPECT_EQ(f.chat.entries.size(), ui::hud::chat_log_limit);
+    EXPECT_EQ(f.chat.entries.back(), (ChatEntry{"[SERVER]", "no", 0}));
+}
+
+TEST(DispatchBounds, LongTextsAreKeptAsShownInTheLogAndWholeElsewhere) {
+    Fixture f;
+    const std::string huge(bounds::max_shown_chars + 5000, 'x');
+    const auto out =
+        f.run(AppState::Characters, {{ServerMessage::Chat{huge, huge, 1}},
+                                     {ServerMessage::CharacterList{{{huge, "Warrior", 1}}}}});
+    EXPECT_TRUE(out.long_text);
+    ASSERT_EQ(f.chat.entries.size(), 1u);
+    EXPECT_EQ(f.chat.entries[0].text, bounds::shown_text(huge));
+    EXPECT_EQ(f.chat.entries[0].sender, bounds::shown_name(huge));
+    // A name is sent back when the character is played, so the list keeps it whole.
+    EXPECT_EQ(f.session.characters.at(0).name, huge);
+
+    Fixture g;
+    const auto quiet = g.run(AppState::Game, {{ServerMessage::Chat{"Ann", "hi", 1}}});
+    EXPECT_FALSE(quiet.long_text);
+    EXPECT_FALSE(quiet.chat_lines_dropped);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
+#include "effects/effect_cap.hpp"
 #include "effects/mod.hpp"
 
 #include "effects/fx_event.hpp"
+#include "engine/app/state.hpp"
+#include "engine/assets/asset_server.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
@@ -8,12 +11,15 @@
 #include "engine/render/components.hpp"
 #include "engine/ui/components.hpp"
 #include "map/island.hpp"
+#include "state/app_state.hpp"
+#include "ui/hud/game_fixture.hpp"
 #include "world/camera.hpp"
 #include "world/mod.hpp"
 #include "world/world_fixture.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace client::effects {
@@ -163,12 +169,12 @@ TEST_F(EffectsTest, ArcsSweepFadeAndEnd) {
     EXPECT_NEAR(yaw(arcs[1]), 0.0f, 1e-5f);
     EXPECT_NEAR(alpha(arcs[1]), 0.275f, 1e-6f);
 
-    clock(0.5f); // past the end: set for p = 1, then gone
+    clock(0.5f); // past the end: gone, and its material with it
     world.despawn(arcs[1]);
     const auto handle = world.get<engine::MeshMaterial3d>(arcs[0])->handle;
     run(update_fx);
     EXPECT_FALSE(world.alive(arcs[0]));
-    EXPECT_EQ(mats.get(handle)->base_color.a, 0.0f);
+    EXPECT_FALSE(mats.contains(handle));
 }
 
 TEST_F(EffectsTest, NumbersRiseFadeAndHideBehindTheCamera) {
@@ -199,6 +205,102 @@ TEST_F(EffectsTest, NumbersRiseFadeAndHideBehindTheCamera) {
     clock(0.4f);
     run(update_fx);
     EXPECT_FALSE(world.alive(n));
+}
+
+TEST_F(EffectsTest, NumbersArePlacedBeforeTheyAreFirstDrawn) {
+    // Without a camera a new number waits out of sight rather than in the corner.
+    world.write_message(FxEvent{FxEvent::Heal{{160.0f, 244.0f}, 3}});
+    spawn();
+    const engine::Entity hidden = all<FloatingNumber>().at(0);
+    EXPECT_EQ(world.get<engine::ui::Node>(hidden)->left, engine::ui::Val::px(-10000.0f));
+    world.despawn(hidden);
+
+    add_camera();
+    world.write_message(FxEvent{FxEvent::Xp{{160.0f, 244.0f}, 3}});
+    spawn();
+    const engine::Entity n = all<FloatingNumber>().at(0);
+    glm::vec2 want{};
+    for (auto [c, g] : world.query<const engine::Camera, const engine::GlobalTransform>())
+        want =
+            engine::world_to_viewport(c, g, {800, 600}, world.get<FloatingNumber>(n)->pos).value();
+    const auto& node = *world.get<engine::ui::Node>(n);
+    EXPECT_EQ(node.left, engine::ui::Val::px(want.x));
+    EXPECT_EQ(node.top, engine::ui::Val::px(want.y));
+}
+
+// The whole game: the material store holds one effect material per live arc, while arcs come,
+// end and are cleared with the game.
+TEST(EffectMaterials, GoWithTheirArcs) {
+    ui::hud::testing::GameFixture g(false);
+    engine::World& w = g.h.world();
+    ASSERT_TRUE(g.h.wait_until([&] { return w.resource<engine::AssetServer>().pending() == 0; }));
+    g.h.step();
+    const auto& materials = w.resource<engine::Assets<engine::StandardMaterial>>();
+    const std::size_t baseline = materials.size();
+    const auto arcs = [&] { return w.query<const SwordSwing>().count(); };
+    FxEvent::Attack a;
+    a.attacker_pos = {160.0f, 244.0f};
+    a.target_pos = {161.0f, 244.0f};
+    for (int frame = 0; frame < 40; ++frame) {
+        const int attacks = frame == 0 ? 1 : frame == 5 ? 2 : frame == 12 ? 1 : 0;
+        for (int i = 0; i < attacks; ++i)
+            w.write_message(FxEvent{a});
+        g.h.step();
+        ASSERT_EQ(materials.size() - baseline, arcs()) << "frame " << frame;
+    }
+    EXPECT_EQ(arcs(), 0u);
+    EXPECT_EQ(materials.size(), baseline);
+
+    w.write_message(FxEvent{a});
+    w.write_message(FxEvent{a});
+    g.h.step();
+    ASSERT_EQ(arcs(), 2u);
+    w.resource_mut<engine::NextState<state::AppState>>().set(state::AppState::Intro);
+    g.h.step();
+    EXPECT_EQ(arcs(), 0u);
+    EXPECT_EQ(materials.size(), baseline);
+}
+
+} // namespace
+} // namespace client::effects
+
+namespace client::effects {
+namespace {
+
+TEST_F(EffectsTest, LiveEffectsAreBoundedAndTheOldestGoFirst) {
+    // A burst larger than the caps: only its newest events become effects.
+    for (int i = 0; i < 1000; ++i)
+        send({"7", {150.0f, 240.0f}, {151.0f, 240.0f}, i, shared::proto::TargetType::Mob});
+    spawn();
+    EXPECT_EQ(all<SwordSwing>().size(), max_live_swings);
+    ASSERT_EQ(all<FloatingNumber>().size(), max_live_numbers);
+    std::vector<std::string> texts;
+    for (auto [t] : world.query<const engine::ui::Text>(engine::With<FloatingNumber>{}))
+        texts.push_back(t.text);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "999"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "0"), 0);
+
+    // Aged effects plus a new burst: the cap removes the oldest, whatever arrived last.
+    for (auto [n] : world.query<FloatingNumber>())
+        n->remaining = 0.5f;
+    for (auto [s] : world.query<SwordSwing>())
+        s->remaining = 0.1f;
+    for (int i = 0; i < 10; ++i)
+        send({"7", {150.0f, 240.0f}, {151.0f, 240.0f}, 5000 + i, shared::proto::TargetType::Mob});
+    spawn();
+    run(cap_live_effects);
+    EXPECT_EQ(all<SwordSwing>().size(), max_live_swings);
+    EXPECT_EQ(all<FloatingNumber>().size(), max_live_numbers);
+    EXPECT_EQ(world.resource<engine::Assets<engine::StandardMaterial>>().size(), max_live_swings)
+        << "a removed arc takes its material along";
+    int fresh = 0;
+    for (auto [n] : world.query<const FloatingNumber>())
+        fresh += n.remaining == 1.0f;
+    EXPECT_EQ(fresh, 10);
+
+    // Under the caps nothing is removed.
+    run(cap_live_effects);
+    EXPECT_EQ(all<FloatingNumber>().size(), max_live_numbers);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "engine/platform/screenshot.hpp"
 #include "engine/platform/windowed_app.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/image.hpp"
+#include "engine/render/render_plugin.hpp"
 #include "engine/scene/scene.hpp"
 #include "engine/ui/components.hpp"
 #include "engine/ui/draw_list.hpp"
@@ -170,6 +172,77 @@ TEST_F(HudShots, PlatesPauseAndCatalogue) {
     w().resource_mut<admin::AdminState>().selected = shared::proto::MobKind::Goblin;
     window->step(10);
     shoot("hud_catalogue_detail");
+}
+
+// Pixels of a picture a camera drew into (BGRA, rows from the top) that differ from `clear` by
+// more than a rounding step, on its outer ring `ring` pixels wide.
+std::vector<std::string> off_ring(const engine::Image& img, engine::Color clear, int ring) {
+    auto byte = [](float c) { return int(c * 255.0f + 0.5f); };
+    const int want[3] = {byte(clear.b), byte(clear.g), byte(clear.r)};
+    std::vector<std::string> off;
+    const int w = int(img.width), h = int(img.height);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (x >= ring && x < w - ring && y >= ring && y < h - ring) continue;
+            const std::uint8_t* p = &img.data[(std::size_t(y) * img.width + std::size_t(x)) * 4];
+            bool same = true;
+            for (int c = 0; c < 3; ++c)
+                same = same && std::abs(int(p[c]) - want[c]) <= 2;
+            if (!same)
+                off.push_back(std::to_string(x) + "," + std::to_string(y) + "=" +
+                              std::to_string(p[2]) + "," + std::to_string(p[1]) + "," +
+                              std::to_string(p[0]));
+        }
+    return off;
+}
+
+// A render-target picture as a PNG beside the window shots.
+void save_picture(const engine::Image& img, const std::string& name) {
+    engine::Screenshot shot{img.width, img.height, img.data};
+    for (std::size_t i = 0; i + 3 < shot.rgba.size(); i += 4)
+        std::swap(shot.rgba[i], shot.rgba[i + 2]);
+    EXPECT_TRUE(engine::write_png((artifact_dir() / (name + ".png")).string(), shot));
+}
+
+// Each preview shows its whole model on the stage's clear colour: nothing of the distant island
+// at the horizon, no limb or weapon cut off at any edge, over several moments of the idle clip.
+TEST_F(HudShots, CataloguePreviewsShowWholeModelsOnTheirClearColour) {
+    testing::insert_mob_assets(w());
+    w().resource_mut<engine::NextState<AppState>>().set(AppState::Game);
+    window->step();
+    w().resource_mut<HudFlags>().admin_open = true;
+    auto loaded = [&] {
+        const auto& scenes = w().resource<engine::Assets<engine::Scene>>();
+        const auto& a = w().resource<world::assets::WorldAssets>();
+        return scenes.get(a.skeleton_scene) && scenes.get(a.goblin_scene) &&
+               scenes.get(a.orc_scene) && scenes.get(a.ghoul_scene);
+    };
+    for (int i = 0; i < 600 && !loaded(); ++i)
+        window->step();
+    ASSERT_TRUE(loaded());
+    const engine::Color clear = engine::Color::srgb(0.15f, 0.15f, 0.18f);
+    const auto& stage = w().resource<admin::AdminStage>();
+    for (int moment = 0; moment < 3; ++moment) {
+        window->step(moment == 0 ? 10 : 25);
+        for (const auto& mob : admin::mob_table) {
+            const auto img = engine::gpu_images(w())->read_back(stage.thumbs.at(mob.kind));
+            ASSERT_TRUE(img);
+            if (moment == 0) save_picture(*img, "catalogue_thumb_" + std::string(mob.name));
+            const auto off = off_ring(*img, clear, 2);
+            EXPECT_TRUE(off.empty()) << mob.name << " thumbnail, " << off.size()
+                                     << " edge pixels off the clear colour, first " << off[0];
+        }
+    }
+    for (const auto& mob : admin::mob_table) {
+        w().resource_mut<admin::AdminState>().selected = mob.kind;
+        window->step(10);
+        const auto img = engine::gpu_images(w())->read_back(*stage.detail_image);
+        ASSERT_TRUE(img);
+        save_picture(*img, "catalogue_detail_" + std::string(mob.name));
+        const auto off = off_ring(*img, clear, 2);
+        EXPECT_TRUE(off.empty()) << mob.name << " detail view, " << off.size()
+                                 << " edge pixels off the clear colour, first " << off[0];
+    }
 }
 
 } // namespace

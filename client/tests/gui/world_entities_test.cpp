@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -59,8 +60,11 @@ protected:
     }
 
     engine::World& world() { return app.world(); }
-    bool step_until(const std::function<bool()>& done, int frames = 600) {
-        for (int i = 0; i < frames && !done(); ++i)
+    // Steps frames until `done`, for up to two minutes: software GL on a loaded machine may take
+    // a second per frame, and the server's world runs on the wall clock.
+    bool step_until(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
             window->step();
         return done();
     }
@@ -111,7 +115,7 @@ TEST_F(WorldEntities, PlayerMobsAndVendorFollowTheServer) {
     enter_world();
     EXPECT_EQ(world().query<const engine::DirectionalLight>().count(), 1u);
 
-    ASSERT_TRUE(step_until([&] { return models_shown(); }, 900));
+    ASSERT_TRUE(step_until([&] { return models_shown(); }));
     EXPECT_EQ(world().query<engine::Entity>(engine::With<entities::LocalPlayer>{}).count(), 1u);
     window->step(30);
     shoot("world_entities");
@@ -146,13 +150,23 @@ TEST_F(WorldEntities, PlayerMobsAndVendorFollowTheServer) {
     }
     send({ClientMessage::SetTarget{shared::proto::TargetType::Mob, std::to_string(nearest)}});
     const auto target = snap.mobs.at(nearest).position;
-    const glm::vec2 dir = glm::normalize(glm::vec2(target.x - mypos.x, target.y - mypos.z));
-    send({ClientMessage::Move{{dir.x, dir.y}}});
+    // Steer towards the mob wherever it wanders; slow frames move the character far per frame,
+    // so the heading is renewed whenever it turns.
+    glm::vec2 heading(0.0f);
     ASSERT_TRUE(step_until([&] {
         const auto& s = world().resource<state::WorldState>().snapshot;
-        const auto m = s.mobs.at(nearest).position;
+        const auto found = s.mobs.find(nearest);
+        if (found == s.mobs.end()) return false;
+        const auto m = found->second.position;
         const auto p = me();
-        return glm::length(glm::vec2(m.x - p.x, m.y - p.z)) < 1.5f;
+        const glm::vec2 to(m.x - p.x, m.y - p.z);
+        if (glm::length(to) < 1.5f) return true;
+        const glm::vec2 dir = glm::normalize(to);
+        if (glm::length(dir - heading) > 0.2f) {
+            heading = dir;
+            send({ClientMessage::Move{{dir.x, dir.y}}});
+        }
+        return false;
     })) << "mob "
         << nearest << " at " << target.x << "," << target.y << " from " << mypos.x << "," << mypos.z
         << "; now at " << me().x << "," << me().z;

@@ -232,7 +232,8 @@ TEST(NetClientStream, FrameAboveTheCapEndsTheConnection) {
     NetClient net;
     auto [server, conn] = connect_scripted(net);
     // A frame of exactly the cap is waited for; one byte more is refused at once.
-    const Bytes at_cap = {0x01, 0x00, 0x00, 0x00};
+    ASSERT_EQ(net.max_frame, 0x400000u);
+    const Bytes at_cap = {0x00, 0x40, 0x00, 0x00};
     ASSERT_TRUE(conn.send_raw(at_cap));
     std::this_thread::sleep_for(20ms);
     net_poll(net);
@@ -241,7 +242,7 @@ TEST(NetClientStream, FrameAboveTheCapEndsTheConnection) {
 
     NetClient net2;
     auto [server2, conn2] = connect_scripted(net2);
-    const Bytes above = {0x01, 0x00, 0x00, 0x01, 0x00};
+    const Bytes above = {0x00, 0x40, 0x00, 0x01, 0x00};
     ASSERT_TRUE(conn2.send_raw(above));
     ASSERT_TRUE(poll_until(net2, [&] { return !net2.connected; }));
     EXPECT_EQ(net2.error, "Frame too large");
@@ -250,7 +251,7 @@ TEST(NetClientStream, FrameAboveTheCapEndsTheConnection) {
 
 TEST(NetClientStream, AFloodIsReadOverSeveralFramesAndNothingIsLost) {
     NetClient net;
-    net.max_read_per_poll = 1; // one read per poll
+    net.decode_limits.batch_budget = 64 * sizeof(ServerMessage); // 64 messages per poll
     auto [server, conn] = connect_scripted(net);
     Bytes flood;
     for (int i = 0; i < 4000; ++i) {

@@ -7,6 +7,7 @@
 #include "state/world_state.hpp"
 #include "world/anim.hpp"
 #include "world/assets.hpp"
+#include "world/entity_cap.hpp"
 #include "world/mod.hpp"
 #include "world/world_fixture.hpp"
 
@@ -238,6 +239,48 @@ TEST(EntityIdHash, EqualIdsHashAlikeAndKindsStayApart) {
     EXPECT_EQ(ids.size(), 3u);
     EXPECT_TRUE(ids.contains(EntityId{EntityId::Mob{7}}));
     EXPECT_FALSE(ids.contains(EntityId{EntityId::Mob{8}}));
+}
+
+} // namespace
+} // namespace client::world::entities
+
+namespace client::world::entities {
+namespace {
+
+TEST_F(EntitiesTest, PastTheCapOnlyTheNearestToTheOwnCharacterGetEntities) {
+    using entity_cap::max_world_entities;
+    // The own character stands far from the origin; mobs lie on a line running away from it,
+    // and the snapshot also holds mobs in a far corner and one with a position that is no number.
+    character("ann:hero", 200.0f, 200.0f);
+    for (std::uint32_t i = 0; i < max_world_entities + 500; ++i)
+        mob(i, MobKind::Goblin, 200.0f + 0.1f * static_cast<float>(i), 200.0f);
+    mob(900000, MobKind::Orc, std::nanf(""), 200.0f);
+    sync();
+
+    std::size_t count = 0;
+    for (auto [id] : world.query<const EntityId>()) {
+        (void)id;
+        ++count;
+    }
+    EXPECT_EQ(count, max_world_entities);
+    EXPECT_TRUE(find(EntityId{EntityId::Player{"ann:hero"}}));
+    EXPECT_TRUE(find(EntityId{EntityId::Mob{0}}));
+    EXPECT_TRUE(find(EntityId{EntityId::Mob{max_world_entities - 2}}));
+    EXPECT_FALSE(find(EntityId{EntityId::Mob{max_world_entities - 1}}));
+    EXPECT_FALSE(find(EntityId{EntityId::Mob{900000}}));
+
+    // When the own character walks to the far end, the entities follow it.
+    character("ann:hero", 200.0f + 0.1f * static_cast<float>(max_world_entities + 499), 200.0f);
+    sync();
+    EXPECT_TRUE(find(EntityId{EntityId::Mob{max_world_entities + 499}}));
+    EXPECT_FALSE(find(EntityId{EntityId::Mob{0}}));
+
+    // Under the cap nothing is left out.
+    snap() = {};
+    character("ann:hero", 0.0f, 0.0f);
+    mob(1, MobKind::Goblin, 1000.0f, 1000.0f);
+    sync();
+    EXPECT_TRUE(find(EntityId{EntityId::Mob{1}}));
 }
 
 } // namespace

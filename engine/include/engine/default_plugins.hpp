@@ -2,9 +2,10 @@
 // The default plugin group: everything an app needs to open a window, read input, load assets,
 // draw a 3D scene with a UI over it and play skeletal animation.
 //
-// What it adds, in order: WindowPlugin (the primary window), InputPlugin, AssetPlugin (with the
-// asset root), RenderPlugin, UiPlugin (fonts from the same root), ScenePlugin, AnimationPlugin.
-// What it does not: add game state, cameras or anything the app draws.
+// What it adds, in order: LogPlugin (the log filter from BRIMLOW_LOG), WindowPlugin (the primary
+// window), InputPlugin, AssetPlugin (with the asset root), RenderPlugin, UiPlugin (fonts from the
+// same root), ScenePlugin, AnimationPlugin.
+// What it does not: add game state, cameras or anything the app draws, or play sound.
 //
 //   App app;
 //   app.add_plugin(DefaultPlugins{.primary_window = window, .asset_root = "assets"});

@@ -1,8 +1,8 @@
 #include "engine/app/app.hpp"
 
 #include "engine/app/task_pool.hpp"
+#include "engine/log/log.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <queue>
@@ -116,7 +116,7 @@ void App::run_schedule(ScheduleId id) {
         detail::Schedule& s = it->second;
         if (s.dirty) {
             if (auto err = detail::order_systems(s)) {
-                std::fprintf(stderr, "engine: %s\n", err->c_str());
+                log::error("app", *err);
                 std::abort();
             }
         }

@@ -2,6 +2,7 @@
 
 #include "engine/anim/animation_plugin.hpp"
 #include "engine/assets/asset_plugin.hpp"
+#include "engine/log/log_plugin.hpp"
 #include "engine/platform/headless_app.hpp"
 #include "engine/platform/input_plugin.hpp"
 #include "engine/platform/window_plugin.hpp"
@@ -12,6 +13,8 @@
 namespace engine {
 
 void DefaultPlugins::build(App& app) const {
+    // First, so that the other plugins' lines already pass through the filter.
+    app.add_plugin(LogPlugin{});
     const std::filesystem::path root = asset_root.empty() ? default_asset_root() : asset_root;
     app.add_plugin(WindowPlugin{primary_window});
     app.add_plugin(InputPlugin{});

@@ -1,8 +1,8 @@
 #include "engine/assets/asset_server.hpp"
 #include "engine/assets/gltf_loader.hpp"
 #include "engine/assets/image_loader.hpp"
+#include "engine/log/log.hpp"
 #include <charconv>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 
 void log_failure(const std::string& path, const std::string& why) {
-    std::fprintf(stderr, "engine: asset %s: %s\n", path.c_str(), why.c_str());
+    log::error("assets", path + ": " + why);
 }
 
 LoadResult<std::vector<std::uint8_t>> read_file(const std::filesystem::path& file) {

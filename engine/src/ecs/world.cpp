@@ -1,8 +1,10 @@
 #include "engine/ecs/world.hpp"
 
+#include "engine/log/log.hpp"
+
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace engine {
 
@@ -14,7 +16,7 @@ std::uint32_t next_type_id() {
 }
 
 void fatal_type_error(const char* what, const std::type_info& type) {
-    std::fprintf(stderr, "engine: %s: %s\n", what, type.name());
+    log::error("ecs", std::string(what) + ": " + type.name());
     std::abort();
 }
 

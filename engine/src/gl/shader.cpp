@@ -1,6 +1,8 @@
 #include "gl/shader.hpp"
 
-#include <cstdio>
+#include "engine/log/log.hpp"
+
+#include <string>
 
 namespace engine::gl {
 
@@ -16,7 +18,7 @@ GLuint compile(GLenum kind, const char* src, const char* tag) {
     if (!ok) {
         char log[2048];
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::fprintf(stderr, "%s: shader does not compile: %s\n", tag, log);
+        log::error(tag, std::string("shader does not compile: ") + log);
         glDeleteShader(s);
         return 0;
     }
@@ -44,7 +46,7 @@ GLuint link_program(const char* vs_src, const char* fs_src, const char* tag) {
     if (!ok) {
         char log[2048];
         glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        std::fprintf(stderr, "%s: program does not link: %s\n", tag, log);
+        log::error(tag, std::string("program does not link: ") + log);
         glDeleteProgram(p);
         return 0;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Shader programs for the engine's GL renderers (3D and UI). Builds a program from a vertex and
-// a fragment source; a compile or link error is logged to stderr under the caller's tag and
+// a fragment source; a compile or link error is logged under the caller's tag (its module) and
 // yields 0. Needs a current GL context; the caller owns the returned program.
 
 #include <epoxy/gl.h>

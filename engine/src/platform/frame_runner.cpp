@@ -1,10 +1,9 @@
 #include "engine/platform/frame_runner.hpp"
 
+#include "engine/log/log.hpp"
 #include "engine/platform/input_state.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/platform/windowed_app.hpp"
-
-#include <cstdio>
 
 namespace engine {
 
@@ -76,7 +75,7 @@ bool run_one_frame(App& app, WindowBackend& backend, Screenshot* capture) {
 AppExit run_sdl(App& app) {
     auto opened = WindowedApp::open(app);
     if (!opened.app) {
-        std::fprintf(stderr, "window: %s\n", opened.error.c_str());
+        log::error("window", opened.error);
         return AppExit::error(1);
     }
     while (!opened.app->exited())

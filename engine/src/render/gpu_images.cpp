@@ -1,8 +1,10 @@
 #include "engine/render/gpu_images.hpp"
 
+#include "engine/log/log.hpp"
+
 #include <SDL.h>
-#include <cstdio>
 #include <epoxy/gl.h>
+#include <string>
 
 namespace engine {
 
@@ -91,7 +93,8 @@ void GpuImages::sync(Assets<Image>& images) {
         std::size_t need = std::size_t(img->width) * img->height * f.bytes_per_pixel;
         if (img->width == 0 || img->height == 0 ||
             (!img->render_target && img->data.size() < need)) {
-            std::fprintf(stderr, "render: image %u has no valid pixels and is not drawn\n", h.id);
+            log::warn("render",
+                      "image " + std::to_string(h.id) + " has no valid pixels and is not drawn");
             if (it != entries_.end()) {
                 destroy(it->second);
                 entries_.erase(it);
@@ -138,7 +141,7 @@ void GpuImages::sync(Assets<Image>& images) {
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                                       e.depth);
             if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-                std::fprintf(stderr, "render: render target %u is incomplete\n", h.id);
+                log::error("render", "render target " + std::to_string(h.id) + " is incomplete");
                 glDeleteFramebuffers(1, &e.framebuffer);
                 e.framebuffer = 0;
             }

@@ -1,8 +1,10 @@
 #include "engine/render/mesh_sync.hpp"
 
+#include "engine/log/log.hpp"
+
 #include <algorithm>
-#include <cstdio>
 #include <limits>
+#include <string>
 
 namespace engine {
 
@@ -79,7 +81,8 @@ void MeshSync::sync(Assets<Mesh>& meshes, MeshUploader& uploader) {
         if (!mesh || !l.drawable) {
             if (mesh && !mesh->positions.empty()) {
                 ++stats_.rejected;
-                std::fprintf(stderr, "render: mesh %u is malformed and is not drawn\n", h.id);
+                log::warn("render",
+                          "mesh " + std::to_string(h.id) + " is malformed and is not drawn");
             }
             if (layouts_.erase(h)) {
                 uploader.release(h);

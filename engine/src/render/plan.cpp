@@ -1,9 +1,12 @@
 #include "engine/render/plan.hpp"
 
+#include "engine/render/shadow_fit.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <optional>
 
 namespace engine {
 
@@ -20,16 +23,13 @@ Planes frustum_planes(const glm::mat4& m) {
     return {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
 }
 
-// Whether a local box under `world` may touch the volume.
-bool box_visible(const Planes& planes, const glm::mat4& world, const MeshLayout& l) {
-    glm::vec3 c = (l.bounds_min + l.bounds_max) * 0.5f;
-    glm::vec3 e = (l.bounds_max - l.bounds_min) * 0.5f;
-    glm::vec3 wc = glm::vec3(world * glm::vec4(c, 1.0f));
-    glm::mat3 a(world);
-    glm::vec3 we = glm::abs(a[0]) * e.x + glm::abs(a[1]) * e.y + glm::abs(a[2]) * e.z;
+// Whether a world box may touch the volume.
+bool box_visible(const Planes& planes, const Bounds3& box) {
+    const glm::vec3 c = (box.min + box.max) * 0.5f;
+    const glm::vec3 e = (box.max - box.min) * 0.5f;
     for (const glm::vec4& p : planes) {
         glm::vec3 n(p);
-        if (glm::dot(n, wc) + p.w + glm::dot(glm::abs(n), we) < 0.0f) return false;
+        if (glm::dot(n, c) + p.w + glm::dot(glm::abs(n), e) < 0.0f) return false;
     }
     return true;
 }
@@ -39,23 +39,6 @@ glm::uvec2 target_size(const RenderFrame& frame, const Camera& cam, const Assets
     const Image* img = images.get(*cam.target.image);
     if (!img || !img->render_target) return {0, 0};
     return {img->width, img->height};
-}
-
-// Light matrix around the camera's focus, snapped to whole texels so shadows do not crawl.
-glm::mat4 fit_shadow(const SunView& sun, glm::vec3 cam_pos, glm::vec3 cam_forward,
-                     float& texel_size) {
-    glm::vec3 dir = glm::normalize(sun.direction);
-    glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    glm::vec3 focus = cam_pos + cam_forward * shadow_focus_distance;
-    float r = shadow_fit_radius;
-    texel_size = 2.0f * r / float(shadow_map_size);
-    glm::mat4 light_view = glm::lookAt(glm::vec3(0.0f), dir, up);
-    glm::vec3 f = glm::vec3(light_view * glm::vec4(focus, 1.0f));
-    f.x = std::floor(f.x / texel_size) * texel_size;
-    f.y = std::floor(f.y / texel_size) * texel_size;
-    // Light space looks down -z: casters up to 4r towards the light still throw shadows.
-    glm::mat4 proj = glm::ortho(f.x - r, f.x + r, f.y - r, f.y + r, -f.z - 4.0f * r, -f.z + r);
-    return proj * light_view;
 }
 
 } // namespace
@@ -72,6 +55,25 @@ void plan_frame(const RenderFrame& frame, const Assets<StandardMaterial>& materi
     });
 
     const StandardMaterial fallback{};
+    const bool sun_shadows = frame.sun && frame.sun->light.shadows_enabled &&
+                             glm::dot(frame.sun->direction, frame.sun->direction) > 0.0f;
+    // World bounds of every drawable item, and of everything drawn together: what any camera
+    // can see, and where every caster stands.
+    std::vector<Bounds3> bounds(frame.items.size());
+    Bounds3 scene;
+    for (std::size_t i = 0; i < frame.items.size(); ++i) {
+        const DrawItem& item = frame.items[i];
+        const MeshLayout* layout = meshes.layout(item.mesh);
+        if (!layout) continue;
+        Bounds3& b = bounds[i];
+        b = transform_bounds(item.world, layout->bounds_min, layout->bounds_max);
+        // A skinned mesh moves away from its bind pose: give its limbs some room.
+        if (item.joint_count > 0) {
+            b.min -= skinned_bounds_margin;
+            b.max += skinned_bounds_margin;
+        }
+        scene.add(b);
+    }
     plan.pass_count = 0;
     std::vector<std::pair<float, std::uint32_t>> blend_depths;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> opaque_keys;
@@ -93,14 +95,12 @@ void plan_frame(const RenderFrame& frame, const Assets<StandardMaterial>& materi
         pass.blended.clear();
         pass.casters.clear();
 
-        bool sun_shadows = frame.sun && frame.sun->light.shadows_enabled &&
-                           glm::dot(frame.sun->direction, frame.sun->direction) > 0.0f;
-        if (sun_shadows) {
-            glm::vec3 fwd = -glm::vec3(cv.global.matrix[2]);
-            fwd = glm::length(fwd) > 0.0f ? glm::normalize(fwd) : glm::vec3(0, 0, -1);
-            pass.light_view_projection =
-                fit_shadow(*frame.sun, pass.position, fwd, pass.shadow_texel_size);
-        }
+        std::optional<ShadowFit> fit;
+        if (sun_shadows)
+            fit =
+                fit_sun_shadow(frame.sun->direction, pass.view_projection, scene, shadow_map_size);
+        pass.light_view_projection = fit ? fit->light_view_projection : glm::mat4(1.0f);
+        pass.shadow_texel_size = fit ? fit->texel_size : 0.0f;
         Planes view_planes = frustum_planes(pass.view_projection);
         Planes light_planes = frustum_planes(pass.light_view_projection);
 
@@ -115,10 +115,10 @@ void plan_frame(const RenderFrame& frame, const Assets<StandardMaterial>& materi
             // Skinned meshes move away from their bind pose: never cull them.
             bool skinned = item.joint_count > 0;
             bool blended = mat->alpha_mode == AlphaMode::Blend;
-            if (sun_shadows && item.casts_shadows && !blended &&
-                (skinned || box_visible(light_planes, item.world, *layout)))
+            if (fit && item.casts_shadows && !blended &&
+                (skinned || box_visible(light_planes, bounds[i])))
                 pass.casters.push_back(i);
-            if (!skinned && !box_visible(view_planes, item.world, *layout)) continue;
+            if (!skinned && !box_visible(view_planes, bounds[i])) continue;
             if (blended) {
                 glm::vec3 c = (layout->bounds_min + layout->bounds_max) * 0.5f;
                 glm::vec4 v = pass.view * (item.world * glm::vec4(c, 1.0f));
@@ -135,7 +135,7 @@ void plan_frame(const RenderFrame& frame, const Assets<StandardMaterial>& materi
             pass.opaque.push_back(i);
         for (auto& [d, i] : blend_depths)
             pass.blended.push_back(i);
-        pass.shadows = sun_shadows && !pass.casters.empty();
+        pass.shadows = fit && !pass.casters.empty();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/render/render_plugin.hpp"
 
+#include "engine/log/log.hpp"
 #include "engine/platform/frame_runner.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/camera.hpp"
@@ -9,8 +10,6 @@
 #include "engine/render/transform_system.hpp"
 
 #include <epoxy/gl.h>
-
-#include <cstdio>
 
 namespace engine {
 
@@ -82,7 +81,7 @@ void render_world(World& world, glm::uvec2 window_size, float window_scale_facto
     if (!ctx->renderer) {
         ctx->renderer = Renderer::create();
         if (!ctx->renderer) {
-            std::fprintf(stderr, "render: no renderer; nothing will be drawn\n");
+            log::error("render", "no renderer; nothing will be drawn");
             ctx->failed = true;
             return;
         }

@@ -1,10 +1,11 @@
 #include "engine/render/renderer.hpp"
 
+#include "engine/log/log.hpp"
+
 #include "gl/shader.hpp"
 #include "render/shaders.hpp"
 #include <SDL.h>
 #include <algorithm>
-#include <cstdio>
 #include <epoxy/gl.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
@@ -206,7 +207,8 @@ struct Renderer::Gl : MeshUploader {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
         ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         if (!ok) {
-            std::fprintf(stderr, "render: no %ux%u HDR target\n", size.x, size.y);
+            log::error("render", "no " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                                     " HDR target");
             free_hdr(t);
             return nullptr;
         }
@@ -257,7 +259,7 @@ std::unique_ptr<Renderer> Renderer::create() {
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!ok) {
-        std::fprintf(stderr, "render: no shadow map framebuffer\n");
+        log::error("render", "no shadow map framebuffer");
         return nullptr;
     }
 

@@ -62,8 +62,9 @@ void append_node(UiDrawList& list, const NodeVisual& n) {
             for (const PositionedGlyph& g : n.text->glyphs) {
                 UiQuad q;
                 q.kind = QuadKind::Glyph;
-                q.rect = {n.text_origin.x + offset.x + g.rect.x,
-                          n.text_origin.y + offset.y + g.rect.y, g.rect.w, g.rect.h};
+                // Glyph quads take their size from the atlas region when batched.
+                q.rect = {n.text_origin.x + offset.x + g.pos.x,
+                          n.text_origin.y + offset.y + g.pos.y, 0.0f, 0.0f};
                 q.color = color;
                 q.uv = {static_cast<float>(g.region.x), static_cast<float>(g.region.y),
                         static_cast<float>(g.region.x + g.region.w),

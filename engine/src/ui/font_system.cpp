@@ -54,13 +54,19 @@ void FontSystem::set_size(Face& face, int pixel_size) {
 
 const GlyphInfo& FontSystem::glyph(FontId font, char32_t ch, int pixel_size) {
     pixel_size = std::max(1, pixel_size);
-    const std::uint64_t key = glyph_key(font, ch, pixel_size);
+    std::uint64_t key = glyph_key(font, ch, pixel_size);
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
 
     GlyphInfo info;
     Face& face = *faces_[font.index];
-    set_size(face, pixel_size);
     info.glyph_index = FT_Get_Char_Index(face.face, static_cast<FT_ULong>(ch));
+    if (info.glyph_index == 0) {
+        // Every character the font lacks shares its one missing-glyph entry, so the cache
+        // holds at most the font's own characters whatever a text throws at it.
+        key = glyph_key(font, kMissingGlyph, pixel_size);
+        if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+    }
+    set_size(face, pixel_size);
     if (FT_Load_Glyph(face.face, info.glyph_index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) == 0) {
         const FT_GlyphSlot slot = face.face->glyph;
         const FT_Bitmap& bm = slot->bitmap;
@@ -91,6 +97,8 @@ float FontSystem::kerning(FontId font, std::uint32_t left, std::uint32_t right, 
                               (static_cast<std::uint64_t>(left) << 24) ^ right;
     auto it = kerning_.find(key);
     if (it == kerning_.end()) {
+        // Pairs are many more than glyphs: past the bound the cache starts afresh.
+        if (kerning_.size() >= kMaxKerningPairs) kerning_.clear();
         FT_Vector k{};
         const float units = FT_Get_Kerning(face.face, left, right, FT_KERNING_UNSCALED, &k) == 0
                                 ? static_cast<float>(k.x)

@@ -1,5 +1,6 @@
 #include "engine/ui/ui_plugin.hpp"
 
+#include "engine/log/log.hpp"
 #include "engine/platform/button_input.hpp"
 #include "engine/platform/frame_runner.hpp"
 #include "engine/platform/key_code.hpp"
@@ -12,7 +13,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 namespace engine::ui {
@@ -119,7 +119,7 @@ void UiPlugin::build(App& app) const {
             std::filesystem::path(asset_root) / "fonts" / "DejaVuSans.ttf";
         if (!fonts.fonts->load_font(asset_font.string()) &&
             !fonts.fonts->load_font(BRIMLOW_SYSTEM_FONT))
-            std::fprintf(stderr, "ui: no default font (%s)\n", asset_font.string().c_str());
+            log::error("ui", "no default font (" + asset_font.string() + ")");
     }
     app.insert_resource(std::move(fonts));
     app.init_resource<UiViewport>();
@@ -424,7 +424,7 @@ void render_ui(World& world, glm::ivec2 framebuffer_size) {
         ctx.renderer = UiRenderer::create();
         if (!ctx.renderer) {
             ctx.failed = true;
-            std::fprintf(stderr, "ui: renderer unavailable\n");
+            log::error("ui", "renderer unavailable");
             return;
         }
     }

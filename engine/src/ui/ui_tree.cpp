@@ -60,9 +60,9 @@ namespace {
 bool same_layout(const TextLayout& a, const TextLayout& b) {
     if (a.size != b.size || a.glyphs.size() != b.glyphs.size()) return false;
     for (std::size_t i = 0; i < a.glyphs.size(); ++i) {
-        const AtlasRegion& ra = a.glyphs[i].region;
-        const AtlasRegion& rb = b.glyphs[i].region;
-        if (a.glyphs[i].rect != b.glyphs[i].rect || ra.x != rb.x || ra.y != rb.y || ra.w != rb.w ||
+        const GlyphRegion& ra = a.glyphs[i].region;
+        const GlyphRegion& rb = b.glyphs[i].region;
+        if (a.glyphs[i].pos != b.glyphs[i].pos || ra.x != rb.x || ra.y != rb.y || ra.w != rb.w ||
             ra.h != rb.h)
             return false;
     }
@@ -82,10 +82,12 @@ void draw_order(const UiTree& tree, std::vector<std::uint32_t>& out) {
         layer_order(tree, l.node, true, out);
 }
 
+// No text shows more than a window's worth of itself, so none is laid out further: every layout
+// here has the viewport as its extent.
 TextLayout lay_out(FontSystem& fonts, TextLayoutCache* cache, const UiText& t, float scale,
-                   std::optional<float> max_width) {
-    if (cache) return cache->get(fonts, t.text, t.font, t.size, scale, max_width);
-    return layout_text(fonts, t.text, t.font, t.size, scale, max_width);
+                   std::optional<float> max_width, glm::vec2 extent) {
+    if (cache) return cache->get(fonts, t.text, t.font, t.size, scale, max_width, extent);
+    return layout_text(fonts, t.text, t.font, t.size, scale, max_width, extent);
 }
 
 } // namespace
@@ -102,24 +104,16 @@ glm::vec2 UiLayout::measure(std::uint32_t n, std::optional<float> max_width) {
     if (!m.valid) {
         // The natural size, and whether the text keeps it at that width: then it keeps it at
         // every larger width too (a wider line never wraps where a narrower one did not).
-        if (cache_) {
-            const TextLayout& natural =
-                cache_->get(*fonts_, t.text, t.font, t.size, scale_, std::nullopt);
-            m.natural = natural.size;
-            m.fits = same_layout(
-                natural, cache_->get(*fonts_, t.text, t.font, t.size, scale_, natural.size.x));
-        } else {
-            const TextLayout natural =
-                layout_text(*fonts_, t.text, t.font, t.size, scale_, std::nullopt);
-            m.natural = natural.size;
-            m.fits = same_layout(
-                natural, layout_text(*fonts_, t.text, t.font, t.size, scale_, natural.size.x));
-        }
+        const TextLayout natural = lay_out(*fonts_, cache_, t, scale_, std::nullopt, viewport_);
+        m.natural = natural.size;
+        m.fits =
+            same_layout(natural, lay_out(*fonts_, cache_, t, scale_, natural.size.x, viewport_));
         m.valid = true;
     }
     if (!max_width || (m.fits && *max_width >= m.natural.x)) return m.natural;
-    if (cache_) return cache_->get(*fonts_, t.text, t.font, t.size, scale_, max_width).size;
-    return layout_text(*fonts_, t.text, t.font, t.size, scale_, max_width).size;
+    if (cache_)
+        return cache_->get(*fonts_, t.text, t.font, t.size, scale_, max_width, viewport_).size;
+    return layout_text(*fonts_, t.text, t.font, t.size, scale_, max_width, viewport_).size;
 }
 
 void UiLayout::full(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, float scale,
@@ -183,7 +177,7 @@ void UiLayout::full(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, f
         const UiNodeDesc& d = tree.nodes[k];
         if (!d.text || d.text->text.empty()) continue;
         const Rect cb = content_box(d.style, out.rects[k]);
-        out.texts[k] = lay_out(fonts, cache, *d.text, scale, cb.w);
+        out.texts[k] = lay_out(fonts, cache, *d.text, scale_, cb.w, viewport_);
         text_width_[k] = cb.w;
     }
     if (cache) cache->end_frame();
@@ -249,7 +243,7 @@ void UiLayout::lay_out_texts(const UiTree& tree, std::uint32_t root, UiComputed&
         }
         const Rect cb = content_box(d.style, out.rects[k]);
         if (text_dirty_[k] || cb.w != text_width_[k]) {
-            out.texts[k] = lay_out(*fonts_, cache_, *d.text, scale_, cb.w);
+            out.texts[k] = lay_out(*fonts_, cache_, *d.text, scale_, cb.w, viewport_);
             text_width_[k] = cb.w;
         }
         text_dirty_[k] = 0;

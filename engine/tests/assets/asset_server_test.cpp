@@ -131,7 +131,7 @@ TEST_F(AssetServerTest, MissingAndBrokenFilesLogOneLineAndLeaveHandlesEmpty) {
     pump(server);
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;
-    EXPECT_NE(log.find("engine: asset textures/none.png"), std::string::npos) << log;
+    EXPECT_NE(log.find("assets: textures/none.png"), std::string::npos) << log;
     EXPECT_NE(log.find("models/broken.glb"), std::string::npos) << log;
     EXPECT_EQ(server.load_state(missing), LoadState::Failed);
     EXPECT_EQ(server.load_state(broken), LoadState::Failed);

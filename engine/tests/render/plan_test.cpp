@@ -78,6 +78,53 @@ TEST(PlanFrame, ShadowCastersHonourOptOutsAndBlending) {
     EXPECT_FALSE(plan.passes[0].shadows);
 }
 
+// The game's follow camera at its farthest zoom over level ground: boxes at the top and the top
+// right corner of the view (beyond the reach of a map centred near the camera), one near the
+// bottom edge, one high up just left of the view whose shadow falls into it, and one far off.
+// All but the last cast, and the shadow map reaches where their shadows lie.
+TEST(PlanFrame, CastersAcrossTheWholeFarZoomViewAndNoneFarOff) {
+    Fixture f;
+    f.frame.window_size = {1920, 1080};
+    const glm::vec3 sun = glm::normalize(glm::vec3(0.351f, -0.783f, -0.513f));
+    f.frame.sun = SunView{DirectionalLight{.shadows_enabled = true}, sun};
+    const glm::vec3 focus{160, 0, 244};
+    Transform eye = Transform::from_xyz(focus.x + 17.82f, 36.0f, focus.z + 17.82f);
+    eye.look_at(focus + glm::vec3(0, 0.6f, 0));
+    f.frame.cameras[0].global = {eye.matrix()};
+    Mesh ground;
+    ground.positions = {{-200, 0, -200}, {200, 0, 200}, {200, 0, -200}};
+    auto plane = f.meshes.add(ground);
+    NullUploader up;
+    f.sync.sync(f.meshes, up);
+    f.frame.items.push_back({plane, f.opaque, glm::translate(glm::mat4(1.0f), focus)});
+    const glm::vec3 boxes[] = {
+        {-18, 2.5f, -18}, {5, 2.5f, -44}, {6, 2.5f, 6}, {-25, 6.5f, 25}, {150, 2.5f, -150}};
+    for (glm::vec3 at : boxes)
+        f.add(f.opaque, focus + at); // items 1 to 5
+    FramePlan plan;
+    plan_frame(f.frame, f.materials, f.images, f.sync, plan);
+    ASSERT_EQ(plan.pass_count, 1u);
+    const CameraPass& p = plan.passes[0];
+    ASSERT_TRUE(p.shadows);
+    EXPECT_EQ(p.opaque, (std::vector<std::uint32_t>{1, 2, 3, 0})); // the fourth box is out of view
+    EXPECT_EQ(p.casters, (std::vector<std::uint32_t>{0, 1, 2, 3, 4}));
+    auto in_map = [&](glm::vec3 w) {
+        const glm::vec4 c = p.light_view_projection * glm::vec4(w, 1.0f);
+        return glm::all(glm::lessThanEqual(glm::abs(glm::vec3(c) / c.w), glm::vec3(1.0f)));
+    };
+    auto in_view = [&](glm::vec3 w) {
+        const glm::vec4 c = p.view_projection * glm::vec4(w, 1.0f);
+        return glm::all(glm::lessThanEqual(glm::abs(glm::vec3(c) / c.w), glm::vec3(1.0f)));
+    };
+    for (int i = 0; i < 4; ++i) {
+        // Where the centre of the box throws its shadow on the ground: seen, and in the map.
+        const glm::vec3 centre = focus + boxes[i];
+        const glm::vec3 shadow = centre + sun * (centre.y / -sun.y);
+        EXPECT_TRUE(in_view(shadow)) << i;
+        EXPECT_TRUE(in_map(shadow)) << i;
+    }
+}
+
 TEST(PlanFrame, CamerasInRenderOrderInactiveAndTargetlessSkipped) {
     Fixture f;
     auto target = f.images.add(Image::render_target_square(128));

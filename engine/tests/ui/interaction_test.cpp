@@ -69,7 +69,7 @@ TEST(Interaction, Sequences) {
 TEST(Interaction, OverlapBlockPassIgnore) {
     const Rect area{0, 0, 100, 100};
     // Top first: tooltip (ignored), close button (blocks; child of the title bar), title bar
-    // (passes; child of the window root), window root, then unrelated nodes below.
+    // (passes; child of the panel), a plain panel (passes), then unrelated nodes below.
     const std::vector<PickTarget> targets = {
         {area, PickMode::Ignore, true},
         {{80, 0, 20, 20}, PickMode::Block, true, I::None, 2},

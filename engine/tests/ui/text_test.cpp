@@ -169,3 +169,109 @@ TEST(TextCache, ReusesLayoutsAndDropsUnusedOnes) {
 
 } // namespace
 } // namespace engine::ui
+
+namespace engine::ui {
+namespace {
+
+static_assert(sizeof(PositionedGlyph) == 16, "a laid-out glyph takes 16 bytes");
+
+class TextBounds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fonts = FontSystem::create();
+        ASSERT_TRUE(fonts);
+        font = *fonts->load_font(BRIMLOW_SYSTEM_FONT);
+    }
+    std::unique_ptr<FontSystem> fonts;
+    FontId font{};
+};
+
+TEST_F(TextBounds, TextWithinTheExtentLaysOutExactlyAsWithoutOne) {
+    const glm::vec2 window{1280.0f, 720.0f};
+    for (const char* text :
+         {"Ann [3]", "aaa bbb ccc\nddd", "No characters yet \xe2\x80\x94 create one!"})
+        for (std::optional<float> wrap : {std::optional<float>{}, std::optional<float>{60.0f}}) {
+            const TextLayout free = layout_text(*fonts, text, font, 20, 1.5f, wrap);
+            const TextLayout bounded = layout_text(*fonts, text, font, 20, 1.5f, wrap, window);
+            EXPECT_EQ(bounded.size, free.size) << text;
+            ASSERT_EQ(bounded.glyphs.size(), free.glyphs.size()) << text;
+            for (std::size_t i = 0; i < free.glyphs.size(); ++i)
+                EXPECT_EQ(bounded.glyphs[i].pos, free.glyphs[i].pos) << text;
+        }
+}
+
+TEST_F(TextBounds, AHugeTextCostsWhatTheExtentShows) {
+    const glm::vec2 window{420.0f, 300.0f};
+    std::string words;
+    while (words.size() < 1000000)
+        words += "lorem ipsum dolor sit amet ";
+    const std::string one_word(1000000, 'x');
+    std::string many_lines;
+    while (many_lines.size() < 1000000)
+        many_lines += std::string(300, 'y') + "\n";
+    struct Case {
+        const char* name;
+        const std::string& text;
+        std::optional<float> wrap;
+        bool fills_height;
+    };
+    const Case cases[] = {
+        {"words, wrapped", words, 420.0f, true},
+        {"one word, wrapped", one_word, 420.0f, true},
+        {"one word, one line", one_word, std::nullopt, false},
+        {"long lines", many_lines, std::nullopt, true},
+    };
+    const float line = layout_text(*fonts, "Ag", font, 14, 1, std::nullopt).size.y;
+    // Glyphs at least 2 px wide: a window's worth is a few thousand, whatever the text's length.
+    const std::size_t screenful = static_cast<std::size_t>(window.x / 2.0f * window.y / line);
+    for (const Case& c : cases) {
+        const TextLayout t = layout_text(*fonts, c.text, font, 14, 1, c.wrap, window);
+        EXPECT_LE(t.glyphs.size(), screenful) << c.name;
+        EXPECT_GT(t.glyphs.size(), 0u) << c.name;
+        EXPECT_LE(t.size.x, window.x + 1.0f) << c.name;
+        EXPECT_LE(t.size.y, window.y + line) << c.name;
+        EXPECT_GE(t.size.y, c.fills_height ? window.y - line : line) << c.name;
+        for (const PositionedGlyph& g : t.glyphs) {
+            EXPECT_LT(g.pos.x, window.x) << c.name;
+            EXPECT_LT(g.pos.y, window.y) << c.name;
+        }
+    }
+}
+
+TEST_F(TextBounds, CharactersTheFontLacksShareOneGlyph) {
+    // Private-use characters: none of them is in the font.
+    std::string text;
+    for (char32_t c = 0xF0000; c < 0xF0000 + 5000; ++c) {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    const std::size_t before = fonts->glyphs_cached();
+    (void)layout_text(*fonts, text, font, 20, 1, std::nullopt);
+    EXPECT_LE(fonts->glyphs_cached(), before + 1);
+}
+
+TEST_F(TextBounds, TheLayoutCacheStaysWithinItsBudget) {
+    TextLayoutCache cache;
+    const std::string long_text(TextLayoutCache::kMaxCachedText + 1, 'z');
+    (void)cache.get(*fonts, long_text, font, 20, 1, 400.0f, glm::vec2{1280, 720});
+    EXPECT_EQ(cache.size(), 0u) << "a text that long is laid out, not kept";
+
+    // Many distinct texts within one frame: the cache stops growing at its budget.
+    std::string text(4000, 'q');
+    for (int i = 0; i < 20000; ++i) {
+        text.replace(0, std::to_string(i).size(), std::to_string(i));
+        const TextLayout& t = cache.get(*fonts, text, font, 20, 1, 600.0f, glm::vec2{1280, 720});
+        EXPECT_GT(t.glyphs.size(), 0u);
+        if (cache.bytes() > TextLayoutCache::kMaxCachedBytes) FAIL() << cache.bytes();
+    }
+    EXPECT_LE(cache.bytes(), TextLayoutCache::kMaxCachedBytes);
+    cache.end_frame();
+    cache.end_frame();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.bytes(), 0u);
+}
+
+} // namespace
+} // namespace engine::ui

@@ -72,7 +72,7 @@ protected:
             EXPECT_EQ(got.texts[i].size, want.texts[i].size) << what << " node " << i;
             ASSERT_EQ(got.texts[i].glyphs.size(), want.texts[i].glyphs.size()) << what;
             for (std::size_t g = 0; g < got.texts[i].glyphs.size(); ++g)
-                EXPECT_EQ(got.texts[i].glyphs[g].rect, want.texts[i].glyphs[g].rect) << what;
+                EXPECT_EQ(got.texts[i].glyphs[g].pos, want.texts[i].glyphs[g].pos) << what;
         }
     }
 

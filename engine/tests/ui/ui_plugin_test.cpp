@@ -124,7 +124,8 @@ TEST_F(UiApp, OverlapWindowRootTitleBarCloseButtonAndTooltip) {
     const Entity behind = w.spawn(at(0, 0, 800, 600), Interaction::None);
     Node win = at(100, 100, 200, 150);
     win.flex_direction = FlexDirection::Column;
-    const Entity root = w.spawn(win, Interaction::None);
+    // A window frame blocks: nothing beneath it gets the pointer, its own content still does.
+    const Entity root = w.spawn(win, FocusPolicy::Block, Interaction::None);
     Node bar_style = sized(200, 28);
     bar_style.justify_content = JustifyContent::SpaceBetween;
     const Entity bar = w.spawn(bar_style, Interaction::None);
@@ -142,15 +143,19 @@ TEST_F(UiApp, OverlapWindowRootTitleBarCloseButtonAndTooltip) {
     EXPECT_EQ(state(bar), Interaction::Pressed);
     EXPECT_EQ(state(root), Interaction::Pressed);
     EXPECT_EQ(state(tooltip), Interaction::None);
+    EXPECT_EQ(state(behind), Interaction::None);
     frame(glm::vec2{120, 110});
     frame(glm::vec2{290, 110}); // on the close button: it blocks, its ancestors stay hovered
     EXPECT_EQ(state(close), Interaction::Hovered);
     EXPECT_EQ(state(bar), Interaction::Hovered);
     EXPECT_EQ(state(root), Interaction::Hovered);
     EXPECT_EQ(state(behind), Interaction::None);
-    frame(glm::vec2{150, 200}); // window body; window root passes, the panel below is hit too
+    frame(glm::vec2{150, 200}); // window body: the frame is hit, the panel below is not
     EXPECT_EQ(state(root), Interaction::Hovered);
     EXPECT_EQ(state(bar), Interaction::None);
+    EXPECT_EQ(state(behind), Interaction::None);
+    frame(glm::vec2{350, 200}); // beside the window: the panel gets the pointer again
+    EXPECT_EQ(state(root), Interaction::None);
     EXPECT_EQ(state(behind), Interaction::Hovered);
 
     // Hidden nodes are not picked.

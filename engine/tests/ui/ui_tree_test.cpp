@@ -85,7 +85,7 @@ TEST_F(UiTreeTest, TextNodesAreSizedByTheirTextAndWrapInAMaxWidth) {
     EXPECT_GE(c.rects[label].h, 3 * 13.0f); // two lines plus a wrapped one
     EXPECT_EQ(c.rects[root].h, c.rects[label].h + 16.0f);
     for (const PositionedGlyph& g : c.texts[label].glyphs)
-        EXPECT_LE(g.rect.x + g.rect.w, c.rects[label].w + 1.0f);
+        EXPECT_LE(g.pos.x + g.region.w, c.rects[label].w + 1.0f); // laid out at scale 1
 }
 
 } // namespace

@@ -307,7 +307,7 @@ BRIMLOW_HOT bool get(Reader& r, std::vector<T>& v) {
     v.clear();
     v.reserve(r.reserve_hint(n, sizeof(T)));
     for (std::uint64_t i = 0; i < n; ++i) {
-        if (!get(r, v.emplace_back())) return false;
+        if (!r.charge(sizeof(T)) || !get(r, v.emplace_back())) return false;
     }
     return true;
 }
@@ -319,7 +319,10 @@ BRIMLOW_HOT bool get(Reader& r, std::map<K, V>& m) {
     m.clear();
     for (std::uint64_t i = 0; i < n; ++i) {
         K key{};
-        if (!get(r, key)) return false;
+        // A tree node: the entry and about four pointers' worth of links and colour.
+        if (!r.charge(sizeof(typename std::map<K, V>::value_type) + 4 * sizeof(void*)) ||
+            !get(r, key))
+            return false;
         // Keys usually arrive sorted, so the end is the right hint; a repeated key keeps the
         // value of its last entry.
         const std::size_t before = m.size();
@@ -338,7 +341,7 @@ BRIMLOW_HOT bool get(Reader& r, FlatMap<K, V>& m) {
     m.reserve(r.reserve_hint(n, sizeof(typename FlatMap<K, V>::value_type)));
     for (std::uint64_t i = 0; i < n; ++i) {
         K key{};
-        if (!get(r, key)) return false;
+        if (!r.charge(sizeof(typename FlatMap<K, V>::value_type)) || !get(r, key)) return false;
         if (!get(r, m.append(std::move(key)))) return false;
     }
     // Arrival order carries no meaning; a repeated key keeps its last value.
@@ -398,11 +401,13 @@ bool get_any(Reader& r, T& v) {
 }
 
 template <class T>
-Result<Decoded<T>, DecodeFailure> decode_any(std::span<const std::uint8_t> bytes) {
-    Reader r(bytes.data(), bytes.size());
+Result<Decoded<T>, DecodeFailure> decode_any(std::span<const std::uint8_t> bytes,
+                                             std::size_t budget = Reader::unlimited) {
+    Reader r(bytes.data(), bytes.size(), budget);
     Decoded<T> out{};
     if (!get_any(r, out.data)) return fail(r.failure());
     out.used = r.position();
+    out.spent = r.spent();
     return out;
 }
 
@@ -439,14 +444,15 @@ Bytes encode_message(const ServerMessage& message) {
 }
 
 template <class M>
-Result<Decoded<M>, DecodeFailure> decode_message(std::span<const std::uint8_t> bytes) {
-    return decode_any<M>(bytes);
+Result<Decoded<M>, DecodeFailure> decode_message(std::span<const std::uint8_t> bytes,
+                                                 std::size_t budget) {
+    return decode_any<M>(bytes, budget);
 }
 
 template Result<Decoded<ClientMessage>, DecodeFailure>
-    decode_message<ClientMessage>(std::span<const std::uint8_t>);
+    decode_message<ClientMessage>(std::span<const std::uint8_t>, std::size_t);
 template Result<Decoded<ServerMessage>, DecodeFailure>
-    decode_message<ServerMessage>(std::span<const std::uint8_t>);
+    decode_message<ServerMessage>(std::span<const std::uint8_t>, std::size_t);
 
 template <class T>
 Bytes encode_value(const T& value) {

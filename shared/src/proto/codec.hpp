@@ -28,15 +28,18 @@ template <class T>
 struct Decoded {
     T data;
     std::size_t used = 0;
+    std::size_t spent = 0; // memory charged against the budget while building `data`
 };
 
 // The body of one message; cannot fail.
 Bytes encode_message(const ClientMessage& message);
 Bytes encode_message(const ServerMessage& message);
 
-// One message from the front of `bytes` (ServerMessage unless asked for ClientMessage).
+// One message from the front of `bytes` (ServerMessage unless asked for ClientMessage). With a
+// budget, a message whose decoded value would need more memory fails with OverBudget.
 template <class M = ServerMessage>
-Result<Decoded<M>, DecodeFailure> decode_message(std::span<const std::uint8_t> bytes);
+Result<Decoded<M>, DecodeFailure> decode_message(std::span<const std::uint8_t> bytes,
+                                                 std::size_t budget = Reader::unlimited);
 
 // The body bytes of any decodable type listed at the end of codec.cpp.
 template <class T>

@@ -26,6 +26,9 @@ std::string describe(const DecodeFailure& f) {
         text = "unknown variant " + std::to_string(f.variant) + ", expected " +
                std::string(f.expected);
         break;
+    case DecodeFailureKind::OverBudget:
+        text = "decoded value over its memory budget of " + std::to_string(f.budget) + " bytes";
+        break;
     }
     if (!f.context.empty()) text += " (in " + std::string(f.context) + ")";
     return text;

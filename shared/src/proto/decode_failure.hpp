@@ -14,6 +14,7 @@ enum class DecodeFailureKind : std::uint8_t {
     InvalidOptionTag, // an optional tag other than 0 or 1
     InvalidUtf8,      // text bytes that are not UTF-8
     UnknownVariant,   // an enum index at or above the variant count
+    OverBudget,       // the decoded value would take more memory than the caller allows
 };
 
 // One failure; only the fields of its kind are meaningful.
@@ -26,6 +27,7 @@ struct DecodeFailure {
     std::size_t utf8_offset = 0;  // InvalidUtf8: where the bad sequence begins in the text
     std::uint64_t variant = 0;    // UnknownVariant: the index found
     std::string_view expected;    // UnknownVariant: "variant index 0 <= i < N"
+    std::size_t budget = 0;       // OverBudget: the memory budget, in bytes
     std::string_view context;     // innermost type being decoded, e.g. "struct MobSnapshot"
 
     bool operator==(const DecodeFailure&) const = default;

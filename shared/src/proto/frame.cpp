@@ -65,17 +65,32 @@ Result<bool, std::error_code> read_into(ByteStream& stream, Bytes& buffer) {
 }
 
 template <class M>
-std::vector<M> decode_frames(Bytes& buffer) {
+std::vector<M> decode_frames(Bytes& buffer, const DecodeLimits& limits, DecodeReport* report) {
     std::vector<M> messages;
+    DecodeReport local;
+    DecodeReport& rep = report ? *report : local;
     std::size_t start = 0;
+    std::size_t spent = 0;
     while (buffer.size() - start >= 4) {
         const std::uint64_t n = (std::uint64_t{buffer[start]} << 24) |
                                 (std::uint64_t{buffer[start + 1]} << 16) |
                                 (std::uint64_t{buffer[start + 2]} << 8) | buffer[start + 3];
         if (buffer.size() - start < n + 4) break;
+        if (spent >= limits.batch_budget) {
+            rep.batch_full = true;
+            break;
+        }
         // The decoder sees this body alone, never the next frame's bytes.
-        auto decoded = decode_message<M>(std::span(buffer.data() + start + 4, n));
-        if (decoded) messages.push_back(std::move(decoded.value().data));
+        auto decoded =
+            decode_message<M>(std::span(buffer.data() + start + 4, n), limits.message_budget);
+        if (decoded) {
+            spent += sizeof(M) + decoded.value().spent;
+            messages.push_back(std::move(decoded.value().data));
+        } else {
+            spent += sizeof(M);
+            ++rep.undecodable;
+            if (decoded.error().kind == DecodeFailureKind::OverBudget) ++rep.over_budget;
+        }
         start += n + 4;
     }
     // One move of the rest to the front, however many frames were cut.
@@ -83,7 +98,9 @@ std::vector<M> decode_frames(Bytes& buffer) {
     return messages;
 }
 
-template std::vector<ClientMessage> decode_frames<ClientMessage>(Bytes&);
-template std::vector<ServerMessage> decode_frames<ServerMessage>(Bytes&);
+template std::vector<ClientMessage> decode_frames<ClientMessage>(Bytes&, const DecodeLimits&,
+                                                                 DecodeReport*);
+template std::vector<ServerMessage> decode_frames<ServerMessage>(Bytes&, const DecodeLimits&,
+                                                                 DecodeReport*);
 
 } // namespace shared::proto

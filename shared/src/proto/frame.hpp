@@ -40,9 +40,28 @@ std::error_code write_message(ByteStream& stream, const ServerMessage& message);
 // false: the peer closed; or the read error. Bytes appended before the return stay in `buffer`.
 Result<bool, std::error_code> read_into(ByteStream& stream, Bytes& buffer);
 
-// Removes every complete frame from the front of `buffer` and returns the messages of those
-// that decode, in arrival order (ServerMessage unless asked for ClientMessage).
+// Memory bounds for decode_frames; both unlimited by default.
+struct DecodeLimits {
+    // Memory one decoded message may take (its own size not counted); a message over it is
+    // dropped like any frame that does not decode.
+    std::size_t message_budget = Reader::unlimited;
+    // Memory all messages of one call may take together, their own sizes counted; once it is
+    // reached the remaining frames stay in the buffer for the next call.
+    std::size_t batch_budget = Reader::unlimited;
+};
+
+// What decode_frames dropped, for callers that report it.
+struct DecodeReport {
+    std::size_t undecodable = 0; // frames dropped because their body did not decode
+    std::size_t over_budget = 0; // of those, frames dropped for their message budget
+    bool batch_full = false;     // complete frames were left for the next call
+};
+
+// Removes every complete frame from the front of `buffer` (up to the batch budget) and returns
+// the messages of those that decode, in arrival order (ServerMessage unless asked for
+// ClientMessage).
 template <class M = ServerMessage>
-std::vector<M> decode_frames(Bytes& buffer);
+std::vector<M> decode_frames(Bytes& buffer, const DecodeLimits& limits = {},
+                             DecodeReport* report = nullptr);
 
 } // namespace shared::proto

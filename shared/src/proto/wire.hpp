@@ -5,7 +5,10 @@
 // first failure. Everything is little-endian; integers, lengths and counts are variable-length (one
 // byte up to 250, else a 0xFB/0xFC/0xFD marker and 2/4/8 bytes), signed ones zig-zag coded first.
 // Reader never trusts a declared length: a text longer than what is left fails before any
-// allocation, and callers cap list reservations with reserve_hint().
+// allocation, and callers cap list reservations with reserve_hint(). A Reader may also carry a
+// memory budget: the decoders charge() what they build (text bytes, list elements, map entries)
+// as they build it, and a value that would need more fails with OverBudget, so a small body
+// cannot decode into a value many times its size.
 // Not here: message layouts (codec.hpp) and framing (frame.hpp).
 #include "proto/decode_failure.hpp"
 
@@ -137,7 +140,11 @@ private:
 // failure stays in failure().
 class Reader {
 public:
-    Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    // No budget: any value the body can describe is built.
+    static constexpr std::size_t unlimited = static_cast<std::size_t>(-1);
+
+    Reader(const std::uint8_t* data, std::size_t size, std::size_t budget = unlimited)
+        : data_(data), size_(size), budget_(budget) {}
 
     // Bytes consumed so far.
     std::size_t position() const { return pos_; }
@@ -145,6 +152,15 @@ public:
     std::size_t remaining() const { return size_ - pos_; }
     // The first failure; meaningful only after a read returned false.
     const DecodeFailure& failure() const { return failure_; }
+
+    // Bytes of memory charged so far.
+    std::size_t spent() const { return spent_; }
+    // Counts `bytes` of memory against the budget; fails with OverBudget past it.
+    BRIMLOW_HOT bool charge(std::size_t bytes) {
+        if (bytes > budget_ - spent_) return over_budget();
+        spent_ += bytes;
+        return true;
+    }
 
     // Reads one raw byte.
     BRIMLOW_HOT bool u8(std::uint8_t& v) {
@@ -214,6 +230,7 @@ public:
         const auto n = static_cast<std::size_t>(len);
         std::size_t bad_at = 0;
         if (!ascii(p, n) && !valid_utf8(p, n, bad_at)) return invalid_utf8(bad_at);
+        if (!charge(n)) return false;
         s.assign(reinterpret_cast<const char*>(p), n);
         pos_ += n;
         return true;
@@ -324,6 +341,12 @@ private:
         failure_.utf8_offset = at;
         return false;
     }
+    [[gnu::cold, gnu::noinline]] bool over_budget() {
+        failure_ = DecodeFailure{};
+        failure_.kind = DecodeFailureKind::OverBudget;
+        failure_.budget = budget_;
+        return false;
+    }
     [[gnu::cold, gnu::noinline]] bool fail_byte(DecodeFailureKind kind, std::uint8_t b) {
         failure_ = DecodeFailure{};
         failure_.kind = kind;
@@ -334,6 +357,8 @@ private:
     const std::uint8_t* data_;
     std::size_t size_;
     std::size_t pos_ = 0;
+    std::size_t budget_;
+    std::size_t spent_ = 0;
     DecodeFailure failure_;
 };
 

@@ -183,3 +183,76 @@ TEST(DecodeFrames, ServerSideDecodesClientFrames) {
 
 } // namespace
 } // namespace shared::proto
+
+namespace shared::proto {
+namespace {
+
+Bytes framed(const SM& m) {
+    return encode_frame(m);
+}
+
+TEST(DecodeBudget, CountsWhatTheDecoderBuildsAsItBuildsIt) {
+    // Each case: a body and the smallest budget it decodes with (none: it never fails).
+    SM::PlayerData slots;
+    slots.inventory.slots.resize(1000); // 1000 empty slots: one byte each on the wire
+    SM::WorldState chat;
+    chat.data.chat_log.resize(1000); // 1000 empty lines: three bytes each
+    const std::string text(5000, 't');
+    struct Case {
+        const char* name;
+        SM message;
+        std::size_t need;
+    };
+    const Case cases[] = {
+        {"unit variant", connect_ok, 0},
+        {"text", SM{SM::LoginFail{text}}, text.size()},
+        {"empty slots", SM{slots}, 1000 * sizeof(std::optional<inventory::ItemStack>)},
+        {"empty chat lines", SM{chat}, 1000 * sizeof(ChatEntry)},
+    };
+    for (const Case& c : cases) {
+        const Bytes body = encode_message(c.message);
+        const auto fits = decode_message<SM>(body, c.need);
+        ASSERT_TRUE(fits.ok()) << c.name;
+        EXPECT_EQ(fits.value().spent, c.need) << c.name;
+        EXPECT_EQ(fits.value().data, c.message) << c.name;
+        if (c.need == 0) continue;
+        const auto over = decode_message<SM>(body, c.need - 1);
+        ASSERT_FALSE(over.ok()) << c.name;
+        EXPECT_EQ(over.error().kind, DecodeFailureKind::OverBudget) << c.name;
+        EXPECT_EQ(over.error().budget, c.need - 1) << c.name;
+        // Lists of empty elements describe many times their size: the budget is what stops
+        // them, not the frame's length.
+        if (c.message.value.index() != 3) EXPECT_LT(body.size() * 7, c.need) << c.name;
+    }
+}
+
+TEST(DecodeBudget, AFrameOverBudgetIsDroppedAndTheNextStillDecodes) {
+    Bytes buffer = concat({framed(SM{SM::LoginFail{std::string(300, 'x')}}), framed(xp)});
+    DecodeReport report;
+    const auto got = decode_frames<SM>(buffer, {.message_budget = 100}, &report);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], xp);
+    EXPECT_TRUE(buffer.empty());
+    EXPECT_EQ(report.undecodable, 1u);
+    EXPECT_EQ(report.over_budget, 1u);
+    EXPECT_FALSE(report.batch_full);
+}
+
+TEST(DecodeBudget, ABatchBudgetLeavesTheRestForTheNextCall) {
+    Bytes buffer;
+    for (int i = 0; i < 10; ++i)
+        buffer = concat({buffer, framed(connect_ok)});
+    DecodeReport report;
+    // Each message counts at least its own size: three fit a budget of three.
+    const DecodeLimits limits{.batch_budget = 3 * sizeof(SM)};
+    EXPECT_EQ(decode_frames<SM>(buffer, limits, &report).size(), 3u);
+    EXPECT_TRUE(report.batch_full);
+    EXPECT_EQ(buffer.size(), 7u * 5u) << "the undecoded frames wait whole";
+    std::size_t total = 3;
+    while (!buffer.empty())
+        total += decode_frames<SM>(buffer, limits).size();
+    EXPECT_EQ(total, 10u);
+}
+
+} // namespace
+} // namespace shared::proto

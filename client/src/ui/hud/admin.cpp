@@ -32,6 +32,13 @@ constexpr engine::Color border_colour = engine::Color::srgb(0.35f, 0.38f, 0.42f)
 constexpr engine::Color stage_clear = engine::Color::srgb(0.15f, 0.15f, 0.18f);
 constexpr TextShadow name_shadow{{1.5f, 1.5f}, engine::Color::srgb(0.15f, 0.15f, 0.18f, 0.9f)};
 constexpr glm::vec3 detail_spot{425.0f, 0.0f, 392.0f};
+// Where a preview camera stands and looks, from the foot of its model: far enough back that the
+// widest mob (the Orc with its shoulder plates and club) stands whole in the picture.
+constexpr glm::vec3 preview_eye{0.0f, 1.1f, 2.6f};
+constexpr glm::vec3 preview_aim{0.0f, 0.85f, 0.0f};
+// How far a preview camera sees: its model and nothing beyond, so the island far off on the
+// horizon does not show in the pictures.
+constexpr float preview_reach = 8.0f;
 constexpr float quarter_turn = 0.7853982f; // pi / 4
 
 std::size_t index_of(MobKind kind) {
@@ -51,6 +58,7 @@ engine::Entity spawn_stage_camera(engine::Commands& cmd, glm::vec3 from, glm::ve
     camera.order = 0;
     camera.target = engine::RenderTarget::to_image(image);
     camera.clear_color = stage_clear;
+    camera.projection.perspective.far = preview_reach;
     engine::Transform t = engine::Transform::from_xyz(from.x, from.y, from.z);
     t.look_at(at, {0.0f, 1.0f, 0.0f});
     return cmd.spawn(camera, engine::Camera3d{}, t, world::GameEntity{});
@@ -214,14 +222,14 @@ void ensure_admin_stage(engine::World& world) {
         const glm::vec3 spot = display_spot(i);
         spawn_display(cmd, *assets, mob_table[i].kind, spot);
         const auto image = render_target(images, 128);
-        const engine::Entity camera = spawn_stage_camera(
-            cmd, spot + glm::vec3(0.0f, 1.45f, 1.5f), spot + glm::vec3(0.0f, 1.15f, 0.0f), image);
+        const engine::Entity camera =
+            spawn_stage_camera(cmd, spot + preview_eye, spot + preview_aim, image);
         cmd.insert(camera, AdminThumbCamera{});
         stage.thumbs[mob_table[i].kind] = image;
     }
     const auto detail = render_target(images, 240);
     const engine::Entity camera =
-        spawn_stage_camera(cmd, {425.0f, 1.1f, 394.6f}, {425.0f, 0.85f, 392.0f}, detail);
+        spawn_stage_camera(cmd, detail_spot + preview_eye, detail_spot + preview_aim, detail);
     cmd.insert(camera, AdminDetailCamera{});
     stage.detail_image = detail;
     stage.built = true;

@@ -1,5 +1,7 @@
 #include "ui/hud/chat.hpp"
 
+#include "bounds/shown_text.hpp"
+
 #include "engine/ecs/messages.hpp"
 #include "engine/platform/keyboard_input.hpp"
 #include "engine/ui/components.hpp"
@@ -8,6 +10,7 @@
 #include "ui/hud/chat_log.hpp"
 #include "ui/hud/hud_flags.hpp"
 #include "ui/widgets/components.hpp"
+#include "ui/widgets/text_field.hpp"
 #include "world/input.hpp"
 
 #include <algorithm>
@@ -38,7 +41,7 @@ std::string chat_log_text(std::span<const shared::proto::ChatEntry> entries) {
     for (std::size_t i = 0; i < shown; ++i) {
         const auto& entry = entries[entries.size() - 1 - i];
         if (i > 0) out += '\n';
-        out += entry.sender + ": " + entry.text;
+        out += bounds::shown_name(entry.sender) + ": " + bounds::shown_text(entry.text);
     }
     return out;
 }
@@ -46,59 +49,55 @@ std::string chat_log_text(std::span<const shared::proto::ChatEntry> entries) {
 void chat_input_system(engine::World& world) {
     auto& flags = world.resource_mut<HudFlags>();
     const bool was_open = flags.chat_open;
-    bool enter = false;
-    bool escape = false;
+    const auto bar = only<ChatBar, widgets::TextField, engine::ui::Node>(world);
+    widgets::TextField* field = bar ? world.get_mut<widgets::TextField>(*bar) : nullptr;
+
+    // The frame's keys in the order typed, so that a line and the start of the next one in the
+    // same frame stay apart: Enter opens the bar, sends the line, or closes the bar on an empty
+    // line; Escape drops the line and closes; any other key types into the open bar.
+    bool opened = false;
     auto& reader = world.local<engine::MessageReader<engine::KeyboardInput>>();
     for (const engine::KeyboardInput& input : reader.read(world)) {
         if (input.state != engine::ButtonState::Pressed) continue;
-        if (!was_open) {
-            if (input.logical_key.is(engine::NamedKey::Enter)) flags.chat_open = true;
+        const bool enter = input.logical_key.is(engine::NamedKey::Enter);
+        if (!flags.chat_open) {
+            if (enter) flags.chat_open = opened = true;
+            continue;
+        }
+        if (!field) continue;
+        if (enter) {
+            std::string line = std::exchange(field->value, {});
+            if (line.empty()) {
+                flags.chat_open = false;
+            } else {
+                // Unsent without a connection: the line is dropped, as is a failed write.
+                world.resource_mut<net::NetClient>().send(
+                    shared::proto::ClientMessage{shared::proto::ClientMessage::Chat{line}});
+            }
+        } else if (input.logical_key.is(engine::NamedKey::Escape)) {
+            field->value.clear();
+            flags.chat_open = false;
         } else {
-            enter = enter || input.logical_key.is(engine::NamedKey::Enter);
-            escape = escape || input.logical_key.is(engine::NamedKey::Escape);
+            widgets::apply_key(*field, input);
         }
     }
-
-    const auto bar = only<ChatBar, widgets::TextField, engine::ui::Node>(world);
     if (!bar) return;
-    auto* field = world.get_mut<widgets::TextField>(*bar);
+
     auto* node = world.get_mut<engine::ui::Node>(*bar);
     auto& focus = world.resource_mut<widgets::TextFocus>();
     // The world plugin creates the flag; without it there is nothing to hold.
     const auto capture = [&](bool on) {
         if (auto* c = world.try_resource_mut<world::input::KeyboardCaptured>()) c->value = on;
     };
-
-    // Hides the bar and gives the keyboard back.
-    const auto close_bar = [&] {
-        node->display = engine::ui::Display::None;
-        capture(false);
-        focus.entity.reset();
-    };
-
     if (flags.chat_open) {
         node->display = engine::ui::Display::Flex;
         focus.entity = *bar;
         capture(true);
-        bool closed_by_enter = false;
-        if (enter) {
-            std::string line = std::exchange(field->value, {});
-            if (!line.empty()) {
-                // Unsent without a connection: the line is dropped, as is a failed write.
-                world.resource_mut<net::NetClient>().send(
-                    shared::proto::ClientMessage{shared::proto::ClientMessage::Chat{line}});
-            } else {
-                flags.chat_open = false;
-                closed_by_enter = true;
-            }
-        }
-        if (escape) {
-            field->value.clear();
-            flags.chat_open = false;
-            close_bar();
-        } else if (closed_by_enter) {
-            close_bar();
-        }
+    } else if (was_open || opened) {
+        // Hides the bar and gives the keyboard back.
+        node->display = engine::ui::Display::None;
+        capture(false);
+        focus.entity.reset();
     }
 
     if (const auto label = only<ChatInputText>(world)) {

@@ -8,7 +8,8 @@
 
 namespace client::ui::hud {
 
-// Most lines kept after a chat line arrives.
+// Most lines kept: after a chat line or a refusal arrives, and of a snapshot's chat log (its
+// newest lines). The chat panel shows the newest 20, so nothing shown is lost.
 inline constexpr std::size_t chat_log_limit = 100;
 
 struct ChatLog {

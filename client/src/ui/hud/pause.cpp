@@ -7,7 +7,9 @@
 #include "net/net_client.hpp"
 #include "proto/message.hpp"
 #include "state/app_state.hpp"
+#include "ui/hud/blocks_clicks.hpp"
 #include "ui/hud/hud_flags.hpp"
+#include "world/input.hpp"
 #include "world/mod.hpp"
 
 #include <optional>
@@ -43,9 +45,11 @@ void spawn_overlay(engine::Commands& cmd) {
     root.align_items = AlignItems::Center;
     root.justify_content = JustifyContent::Center;
     root.row_gap = Val::px(10);
-    const engine::Entity overlay =
-        cmd.spawn(PauseRoot{}, world::GameEntity{}, root,
-                  BackgroundColor{engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.5f)});
+    // The overlay covers the whole window: a click on it or its buttons is not a click on the
+    // world or on a window beneath.
+    const engine::Entity overlay = cmd.spawn(
+        PauseRoot{}, world::GameEntity{}, BlocksClicks{}, Interaction::None, FocusPolicy::Block,
+        root, BackgroundColor{engine::Color::srgb(0.0f, 0.0f, 0.0f, 0.5f)});
     for (const Entry& entry : entries) {
         Node node;
         node.width = Val::px(220);
@@ -98,6 +102,10 @@ void pause_menu_system(engine::World& world) {
             world.resource_mut<engine::NextState<AppState>>().set(AppState::Intro);
             break;
         case PauseAction::Settings:
+            // The character stops while the settings screen is open (the game is left and its
+            // movement keys are not read); on return the held direction is sent afresh.
+            if (world.resource<world::input::MoveInput>().value != shared::proto::Vec2{})
+                send(world, ClientMessage{ClientMessage::Move{shared::proto::Vec2{}}});
             world.resource_mut<HudFlags>().paused = false;
             world.resource_mut<state::SettingsReturn>().state = AppState::Game;
             world.resource_mut<engine::NextState<AppState>>().set(AppState::Settings);

@@ -5,7 +5,7 @@
 // when it is cleared; `pause_menu_system` acts on its buttons (resume, characters, settings,
 // log out, quit).
 // Not: pausing anything. The world, the network and the rest of the HUD keep running behind it,
-// and the overlay stops no keys or world clicks.
+// and the overlay stops no keys; only the pointer stops at it (no click reaches the world).
 // Use: run both systems every frame in the game state; Escape toggles the flag elsewhere.
 
 #include "engine/ecs/world.hpp"

@@ -1,5 +1,7 @@
 #include "ui/hud/plates.hpp"
 
+#include "bounds/shown_text.hpp"
+
 #include "engine/app/time.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/platform/button_input.hpp"
@@ -91,8 +93,10 @@ bool shows_name_of(const std::string& text, const shared::proto::WorldSnapshot& 
     if (const auto* p = std::get_if<EntityId::Player>(&id.value)) {
         auto it = hinted_find(snapshot.characters, p->key, hints.characters);
         if (it == snapshot.characters.end()) return text.empty();
-        // "{name} [{level}]" without building it.
+        // "{name} [{level}]" without building it, unless the name is shown cut.
         const std::string& name = it->second.name;
+        if (bounds::longer_than_shown(name, bounds::max_shown_name_chars))
+            return text == character_name_text(it->second);
         char digits[16];
         const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, it->second.level);
         const auto n = static_cast<std::size_t>(end - digits);
@@ -100,13 +104,19 @@ bool shows_name_of(const std::string& text, const shared::proto::WorldSnapshot& 
                text.compare(0, name.size(), name) == 0 && text.compare(name.size(), 2, " [") == 0 &&
                text.compare(name.size() + 2, n, digits, n) == 0 && text.back() == ']';
     }
+    // A name shown whole is the name itself.
+    const auto shows = [&](const std::string& name) {
+        return bounds::longer_than_shown(name, bounds::max_shown_name_chars)
+                   ? text == bounds::shown_name(name)
+                   : text == name;
+    };
     if (const auto* m = std::get_if<EntityId::Mob>(&id.value)) {
         auto it = hinted_find(snapshot.mobs, m->id, hints.mobs);
-        return it == snapshot.mobs.end() ? text.empty() : text == it->second.name;
+        return it == snapshot.mobs.end() ? text.empty() : shows(it->second.name);
     }
     const auto& n = std::get<EntityId::Npc>(id.value);
     auto it = hinted_find(snapshot.npcs, n.key, hints.npcs);
-    return it == snapshot.npcs.end() ? text.empty() : text == it->second.name;
+    return it == snapshot.npcs.end() ? text.empty() : shows(it->second.name);
 }
 
 float clamp_percent(float p) {
@@ -125,7 +135,7 @@ double unix_now() {
 } // namespace
 
 std::string character_name_text(const shared::proto::CharacterSnapshot& c) {
-    return c.name + " [" + std::to_string(c.level) + "]";
+    return bounds::shown_name(c.name) + " [" + std::to_string(c.level) + "]";
 }
 
 std::string name_text(const shared::proto::WorldSnapshot& snapshot, const EntityId& id) {
@@ -135,11 +145,11 @@ std::string name_text(const shared::proto::WorldSnapshot& snapshot, const Entity
     }
     if (const auto* m = std::get_if<EntityId::Mob>(&id.value)) {
         auto it = snapshot.mobs.find(m->id);
-        return it == snapshot.mobs.end() ? std::string() : it->second.name;
+        return it == snapshot.mobs.end() ? std::string() : bounds::shown_name(it->second.name);
     }
     const auto& n = std::get<EntityId::Npc>(id.value);
     auto it = snapshot.npcs.find(n.key);
-    return it == snapshot.npcs.end() ? std::string() : it->second.name;
+    return it == snapshot.npcs.end() ? std::string() : bounds::shown_name(it->second.name);
 }
 
 float health_percent(std::int32_t health, std::int32_t max_health) {
@@ -242,11 +252,12 @@ void update_target_plate(engine::World& world) {
     case TargetType::Mob:
         if (auto id = parse_mob_id(target.id))
             if (auto it = snap.mobs.find(*id); it != snap.mobs.end())
-                found = Found{it->second.name, it->second.health, it->second.max_health};
+                found = Found{bounds::shown_name(it->second.name), it->second.health,
+                              it->second.max_health};
         break;
     case TargetType::Npc:
         if (auto it = snap.npcs.find(target.id); it != snap.npcs.end())
-            found = Found{it->second.name, 1, 1};
+            found = Found{bounds::shown_name(it->second.name), 1, 1};
         break;
     case TargetType::None:
         break;

@@ -138,10 +138,10 @@ void spawn_chat(engine::Commands& cmd, Entity root) {
     bar.padding = UiRect::px(8, 8, 0, 0);
     bar.align_items = AlignItems::Center;
     const std::string placeholder = "Say something...";
-    const Entity chat_bar = cmd.spawn_child(root, bar, BorderRadius::all(4),
-                                            BackgroundColor{Color::srgb(0.15f, 0.15f, 0.18f)},
-                                            ChatBar{}, BlocksClicks{}, Interaction::None,
-                                            widgets::TextField{{}, placeholder, 120, false});
+    const Entity chat_bar = cmd.spawn_child(
+        root, bar, BorderRadius::all(4), BackgroundColor{Color::srgb(0.15f, 0.15f, 0.18f)},
+        ChatBar{}, BlocksClicks{}, Interaction::None,
+        widgets::TextField{{}, placeholder, 120, false}, widgets::TypedByOwner{});
     cmd.insert(spawn_under(cmd, chat_bar, text_node(placeholder, 14, text.with_alpha(0.4f))),
                ChatInputText{});
 }

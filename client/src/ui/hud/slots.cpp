@@ -1,5 +1,7 @@
 #include "ui/hud/slots.hpp"
 
+#include "bounds/shown_text.hpp"
+
 #include "engine/platform/button_input.hpp"
 #include "engine/platform/key_code.hpp"
 #include "engine/platform/window.hpp"
@@ -53,7 +55,7 @@ Node square(float edge) {
 
 Entity spawn_text(engine::Commands& cmd, Entity parent, std::string s, float size,
                   float alpha = 1.0f) {
-    return cmd.spawn_child(parent, Node{}, Text{std::move(s)}, TextFont{size},
+    return cmd.spawn_child(parent, Node{}, Text{bounds::shown_text(s)}, TextFont{size},
                            TextColor{text.with_alpha(alpha)});
 }
 
@@ -260,17 +262,21 @@ void build_player_content(engine::Commands& cmd, Entity body, const state::Playe
                 cmd.insert(button, TooltipText{catalogue_tooltip(name)});
                 cmd.spawn_child(button, square(24), icon_of(*def, assets));
             }
-            spawn_text(cmd, button, def ? std::string(def->display_name) : name, 11);
+            spawn_text(cmd, button, def ? std::string(def->display_name) : bounds::shown_name(name),
+                       11);
         }
     }
 }
 
-void build_vendor_content(engine::Commands& cmd, Entity body,
+bool build_vendor_content(engine::Commands& cmd, Entity body,
                           const shared::proto::WorldSnapshot& snapshot, std::string_view npc_key,
                           engine::AssetServer* assets) {
     const auto npc = snapshot.npcs.find(std::string(npc_key));
-    if (npc == snapshot.npcs.end()) return;
-    auto stock = npc->second.stock;
+    if (npc == snapshot.npcs.end()) return false;
+    const auto& offers = npc->second.stock;
+    std::vector<shared::proto::StockEntry> stock(
+        offers.begin(),
+        offers.begin() + static_cast<std::ptrdiff_t>(std::min(offers.size(), max_vendor_rows)));
     std::stable_sort(stock.begin(), stock.end(), [](const auto& a, const auto& b) {
         return shared::items::vendor_sort_order(a.item_name) <
                shared::items::vendor_sort_order(b.item_name);
@@ -287,14 +293,18 @@ void build_vendor_content(engine::Commands& cmd, Entity body,
             cmd.spawn_child(body, n, BackgroundColor{slot_bg}, BorderColor::all(slot_border),
                             Interaction::None, VendorItemButton{entry.item_name});
         const auto* def = shared::items::item_by_name(entry.item_name);
-        const std::string price = entry.cost_item + " x" + std::to_string(entry.cost_amount);
+        const std::string price =
+            bounds::shown_name(entry.cost_item) + " x" + std::to_string(entry.cost_amount);
         if (def) {
             cmd.insert(row, TooltipText{catalogue_tooltip(entry.item_name) + "\nCost : " + price});
             cmd.spawn_child(row, square(30), icon_of(*def, assets));
         }
         spawn_text(cmd, row,
-                   (def ? std::string(def->display_name) : entry.item_name) + "\n" + price, 12);
+                   (def ? std::string(def->display_name) : bounds::shown_name(entry.item_name)) +
+                       "\n" + price,
+                   12);
     }
+    return offers.size() > stock.size();
 }
 
 void slot_click_system(engine::World& world) {

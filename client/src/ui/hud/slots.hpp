@@ -63,8 +63,12 @@ void build_inventory_content(engine::Commands& cmd, engine::Entity body,
 // Spawns the stats line and the twelve equipment slot buttons under `body`.
 void build_player_content(engine::Commands& cmd, engine::Entity body, const state::PlayerData& data,
                           engine::AssetServer* assets);
-// Spawns the sorted offers of NPC `npc_key` under `body`; nothing when it is not in `snapshot`.
-void build_vendor_content(engine::Commands& cmd, engine::Entity body,
+// Offers a vendor window shows at most: the catalogue has nine items, so a real vendor's list
+// is far shorter; the offers past it get no row.
+inline constexpr std::size_t max_vendor_rows = 64;
+// Spawns the sorted offers of NPC `npc_key` under `body` (its first max_vendor_rows); nothing
+// when it is not in `snapshot`. True when offers were left out.
+bool build_vendor_content(engine::Commands& cmd, engine::Entity body,
                           const shared::proto::WorldSnapshot& snapshot, std::string_view npc_key,
                           engine::AssetServer* assets);
 

@@ -1,5 +1,7 @@
 #include "ui/hud/windows.hpp"
 
+#include "bounds/excess_log.hpp"
+
 #include "engine/assets/asset_server.hpp"
 #include "engine/platform/button_input.hpp"
 #include "engine/platform/key_code.hpp"
@@ -91,8 +93,10 @@ void spawn_window(engine::Commands& cmd, WindowKind kind, std::string_view title
     frame.width = Val::px(width);
     frame.border = UiRect::all(Val::px(2));
     frame.flex_direction = FlexDirection::Column;
+    // The frame blocks picking: windows overlap, and only the top one under the pointer (with
+    // its own content, drawn above the frame) may take a click or a hover.
     const Entity root = cmd.spawn(GameWindow{Entity::null(), kind}, world::GameEntity{},
-                                  BlocksClicks{}, Interaction::None, frame,
+                                  BlocksClicks{}, Interaction::None, FocusPolicy::Block, frame,
                                   BackgroundColor{Color::srgb(0.12f, 0.12f, 0.16f, 0.92f)},
                                   BorderColor::all(Color::srgb(0.35f, 0.38f, 0.42f)));
 
@@ -162,9 +166,11 @@ void ensure_windows(engine::World& world) {
             build_player_content(cmd, body, data, assets);
             break;
         case WindowKind::Vendor:
-            if (flags.vendor)
+            if (flags.vendor &&
                 build_vendor_content(cmd, body, world.resource<state::WorldState>().snapshot,
-                                     *flags.vendor, assets);
+                                     *flags.vendor, assets))
+                bounds::log_excess(world, bounds::Excess::ListRows,
+                                   "a vendor's offer list was cut to the rows its window shows");
             break;
         case WindowKind::Admin:
             break;

@@ -1,6 +1,10 @@
 #include "ui/screens/characters.hpp"
 
+#include "bounds/excess_log.hpp"
+#include "bounds/shown_text.hpp"
+
 #include "engine/ui/components.hpp"
+#include "engine/ui/ui_plugin.hpp"
 #include "net/net_client.hpp"
 #include "state/session.hpp"
 #include "ui/screens/actions.hpp"
@@ -8,6 +12,7 @@
 #include "ui/screens/notice.hpp"
 #include "ui/widgets/palette.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -48,7 +53,15 @@ void rebuild(engine::World& world) {
     auto& cmd = world.commands();
     cmd.despawn_descendants(list);
     const auto& session = world.resource<state::Session>();
-    const std::vector<shared::proto::CharacterSummary> rows = session.characters;
+    const auto* viewport = world.try_resource<UiViewport>();
+    const std::size_t fit = rows_that_fit(viewport ? viewport->logical_size.y : 720.0f);
+    if (session.characters.size() > fit)
+        bounds::log_excess(world, bounds::Excess::ListRows,
+                           "a character list longer than the screen shows was cut to its rows");
+    const std::vector<shared::proto::CharacterSummary> rows(
+        session.characters.begin(),
+        session.characters.begin() +
+            static_cast<std::ptrdiff_t>(std::min(fit, session.characters.size())));
     const std::size_t selected = session.selected;
     if (rows.empty()) {
         cmd.spawn_child(list, Node{}, Text{std::string(empty_list_text)}, TextFont{18.0f},
@@ -73,8 +86,19 @@ void rebuild(engine::World& world) {
 
 } // namespace
 
+std::size_t rows_that_fit(float height) {
+    // The screen's column: title line 56 + its margin 20, list, buttons 48, notice line 19,
+    // and three gaps of 14 between them.
+    constexpr float others = 56.0f + 20.0f + 48.0f + 19.0f + 3.0f * 14.0f;
+    constexpr float row = 44.0f, gap = 6.0f;
+    const float room = height - others;
+    if (!(room >= row)) return 1;
+    return static_cast<std::size_t>((room + gap) / (row + gap));
+}
+
 std::string row_text(const shared::proto::CharacterSummary& s) {
-    return s.name + "  [" + s.class_ + "]  Lv " + std::to_string(s.level);
+    return bounds::shown_name(s.name) + "  [" + bounds::shown_name(s.class_) + "]  Lv " +
+           std::to_string(s.level);
 }
 
 void setup_characters(engine::World& world) {

@@ -26,6 +26,11 @@ inline constexpr std::string_view empty_list_text = "No characters yet \u2014 cr
 // A row's caption: "name  [class]  Lv level".
 std::string row_text(const shared::proto::CharacterSummary& summary);
 
+// Rows the character list shows in a window `height` logical pixels tall: as many 44 px rows
+// (6 px apart) as fit beside the title, the buttons and the notice line, and at least one.
+// Summaries past them get no row, so a list of any length costs one screen of rows.
+std::size_t rows_that_fit(float height);
+
 // Clears the selection, asks for the list and builds the screen; on entering the state.
 void setup_characters(engine::World& world);
 // Row selection, buttons and list rebuilds; every frame in AppState::Characters.

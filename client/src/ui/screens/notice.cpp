@@ -1,5 +1,7 @@
 #include "ui/screens/notice.hpp"
 
+#include "bounds/shown_text.hpp"
+
 #include "engine/ui/components.hpp"
 #include "state/session.hpp"
 #include "ui/widgets/palette.hpp"
@@ -15,9 +17,10 @@ void spawn_notice(engine::Commands& cmd, engine::Entity parent) {
 void update_notice(engine::World& world) {
     const auto* session = world.try_resource<state::Session>();
     if (!session) return;
+    const std::string shown = bounds::shown_text(session->notice);
     for (auto [text] : world.query<engine::ui::Text>(engine::With<NoticeText>{})) {
         // Written only on a change, so the text is re-laid out only then.
-        if (text.get().text != session->notice) text->text = session->notice;
+        if (text.get().text != shown) text->text = shown;
     }
 }
 

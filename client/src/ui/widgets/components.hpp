@@ -32,6 +32,11 @@ struct TextField {
 // The text child of a field that shows its value with the caret, or its placeholder.
 struct TextFieldLabel {};
 
+// A field whose owner types into it itself, so that its own keys (the chat bar's Enter and
+// Escape) and the characters between them apply in the order typed; the text field system
+// leaves such a field's value alone.
+struct TypedByOwner {};
+
 // The focused text field. A focus naming a gone entity (or one without a field) acts as none.
 struct TextFocus {
     std::optional<engine::Entity> entity;

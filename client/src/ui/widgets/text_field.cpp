@@ -89,9 +89,13 @@ void text_field_system(engine::World& world) {
     } else if (focus.entity && world.has<TextField>(*focus.entity)) {
         // 3. Typing; without a focused field the messages stay unread for a later focus.
         auto& reader = world.local<engine::MessageReader<engine::KeyboardInput>>();
-        TextField* field = world.get_mut<TextField>(*focus.entity);
-        for (const engine::KeyboardInput& input : reader.read(world))
-            apply_key(*field, input);
+        if (world.has<TypedByOwner>(*focus.entity)) {
+            reader.clear(world);
+        } else {
+            TextField* field = world.get_mut<TextField>(*focus.entity);
+            for (const engine::KeyboardInput& input : reader.read(world))
+                apply_key(*field, input);
+        }
     }
 
     // 4. Refresh every field's label and border.

@@ -3,8 +3,9 @@
 //
 // Rules: pressing a field focuses it; a left click that presses no field clears the focus; the
 // focused field takes the pressed (and repeated) keys: Backspace removes one whole character,
-// character keys append their characters, every other named key types nothing. Labels and
-// borders are redrawn every frame: value + "_" when focused, the dimmed placeholder when empty.
+// character keys append their characters, every other named key types nothing (a field marked
+// `TypedByOwner` is typed into by its owner with `apply_key` instead). Labels and borders are
+// redrawn every frame: value + "_" when focused, the dimmed placeholder when empty.
 
 #include "engine/ecs/world.hpp"
 #include "engine/platform/keyboard_input.hpp"

@@ -107,6 +107,63 @@ TEST(ChatBar, HotkeyLettersTypeWhileTheBarIsOpen) {
     EXPECT_TRUE(g.h.world().resource<HudFlags>().inventory_open);
 }
 
+// Keys that arrive together in one frame are applied in the order they were typed.
+TEST(ChatBar, OneFramesKeysApplyInTypedOrder) {
+    const std::string enter = "\n"; // stands for the Enter key
+    struct Case {
+        const char* name;
+        bool open_first;
+        std::vector<std::string> frame;
+        std::vector<std::string> sent;
+        std::string shown;
+        bool open_after;
+    };
+    const Case cases[] = {
+        {"a line and the next one's start", true, {"m3", enter, "m4"}, {"m3"}, "m4_", true},
+        {"open, type and send at once",
+         false,
+         {enter, "hi", enter},
+         {"hi"},
+         "Say something...",
+         true},
+        {"send, close, then hotkey letters",
+         true,
+         {"a", enter, enter, "w"},
+         {"a"},
+         "Say something...",
+         false},
+    };
+    for (const Case& c : cases) {
+        ChatGame g;
+        if (c.open_first) g.h.tap(KeyCode::Enter);
+        for (const std::string& k : c.frame) {
+            if (k == enter)
+                g.h.headless().input().tap_key(KeyCode::Enter);
+            else
+                g.h.headless().input().type_text(k);
+        }
+        g.h.step();
+        std::vector<std::string> sent;
+        while (auto m = g.received(std::chrono::milliseconds(150)))
+            if (const auto* chat = std::get_if<ClientMessage::Chat>(&m->value))
+                sent.push_back(chat->text);
+        EXPECT_EQ(sent, c.sent) << c.name;
+        EXPECT_EQ(g.shown(), c.shown) << c.name;
+        EXPECT_EQ(g.open(), c.open_after) << c.name;
+        EXPECT_EQ(g.captured(), c.open_after) << c.name;
+    }
+    // The start of the next line goes out whole with its Enter.
+    ChatGame g;
+    g.h.tap(KeyCode::Enter);
+    g.h.type("m3");
+    g.h.headless().input().tap_key(KeyCode::Enter);
+    g.h.headless().input().type_text("m4");
+    g.h.step();
+    g.h.tap(KeyCode::Enter);
+    EXPECT_EQ(g.received(), ClientMessage{ClientMessage::Chat{"m3"}});
+    EXPECT_EQ(g.received(), ClientMessage{ClientMessage::Chat{"m4"}});
+}
+
 TEST(ChatLogPanel, ShowsTheServersLinesWhenTheLogChanges) {
     ChatGame g;
     auto& entries = g.h.world().resource_mut<ChatLog>().entries;

@@ -5,7 +5,7 @@
 // `apply_loaded` (called once per frame on the main thread) moves finished results into the
 // stores. Loading the same path again (with the same image settings, or the same label) gives
 // the same handle. Paths may carry a glTF label: "models/x.glb#Scene0", "models/x.glb#Animation3".
-// A missing or broken file logs one line on stderr and leaves its handles without an asset;
+// A missing or broken file logs one error line and leaves its handles without an asset;
 // nothing else is affected. Paths that are absolute or climb out of the root with ".." are refused.
 // Not thread-safe itself: call it from the main thread only. Not here: hot reloading, unloading.
 //

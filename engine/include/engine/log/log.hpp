@@ -2,7 +2,13 @@
 // Logging: one line per event, with a level and the module that wrote it.
 //
 // What it does: filters lines by level (and per module) and writes the ones that pass to the
-// log sink. What it does not: format arguments for you; build the text, then hand it over.
+// log sink, stderr unless a test set another, as one line each:
+//   2025-01-31 18:04:05.123 WARN  assets: textures/water.png: not a regular file
+// Safe from any thread. A line that does not pass costs a level compare (a lock and a scan of
+// the module rules when some module logs more verbosely than the rest), never an allocation.
+// What it does not: format arguments for you; build the text, then hand it over (behind
+// `enabled` when it is costly). The filter comes from `LogPlugin` (log_plugin.hpp); until one
+// is installed, info and more severe lines pass.
 //
 //   engine::log::warn("assets", "textures/water.png: not a regular file");
 //   if (engine::log::enabled(engine::log::Level::Debug, "net"))
@@ -11,6 +17,7 @@
 // Levels from the most to the least severe: error, warn, info, debug, trace.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace engine::log {
@@ -38,5 +45,19 @@ inline void debug(std::string_view module, std::string_view message) {
 inline void trace(std::string_view module, std::string_view message) {
     write(Level::Trace, module, message);
 }
+
+struct Filter;
+
+// Installs `filter` for every thread.
+void set_filter(const Filter& filter);
+// The installed filter.
+Filter current_filter();
+
+// Receives each passing line, formatted, without its newline; called under the log's lock, one
+// line at a time, so it must not log itself.
+using Sink = std::function<void(std::string_view line)>;
+// Sends lines to `sink` instead of stderr (tests capture lines with it); an empty sink restores
+// stderr.
+void set_sink(Sink sink);
 
 } // namespace engine::log

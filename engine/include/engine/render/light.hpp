@@ -2,8 +2,8 @@
 // Lights in physical units, and the shadow opt-out markers.
 //
 // A directional light shines along its entity's forward axis (local -z) with an illuminance in
-// lux; only the first directional light is drawn. Its shadow map covers about 25 units around
-// what the camera looks at. Point lights take their intensity in lumens and fade to nothing at
+// lux; only the first directional light is drawn. Its shadow map covers everything each camera
+// sees (shadow_fit.hpp). Point lights take their intensity in lumens and fade to nothing at
 // `range`; their shadow switch is kept but point lights draw no shadow maps. The ambient light is
 // one global setting (a resource), colour times brightness in cd/m^2.
 // Defaults: directional white, 10000 lux, shadows off, depth bias 0.02, normal bias 1.8 (in shadow

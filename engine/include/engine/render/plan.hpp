@@ -1,8 +1,8 @@
 #pragma once
 // The CPU half of drawing a frame, free of GL so that it can be tested and measured alone: per
-// active camera (in render order) its matrices, its shadow map fit, the opaque draws sorted to
-// limit state changes, the blended draws sorted back to front, and the shadow casters, each list
-// culled against the camera's or the light's volume.
+// active camera (in render order) its matrices, its shadow map fitted to what it sees
+// (shadow_fit.hpp), the opaque draws sorted to limit state changes, the blended draws sorted back
+// to front, and the shadow casters, each list culled against the camera's or the light's volume.
 #include "engine/render/frame.hpp"
 #include "engine/render/mesh_sync.hpp"
 #include <cstdint>
@@ -10,11 +10,9 @@
 
 namespace engine {
 
-// Radius of the shadow map's reach around the point the camera looks at.
-inline constexpr float shadow_fit_radius = 30.0f;
-// How far ahead of the camera the shadow map is centred.
-inline constexpr float shadow_focus_distance = 25.0f;
 inline constexpr std::uint32_t shadow_map_size = 2048;
+// Room around a skinned mesh's bind-pose bounds for its animated limbs, in world units.
+inline constexpr float skinned_bounds_margin = 1.0f;
 
 struct CameraPass {
     std::uint32_t camera = 0; // index into RenderFrame::cameras

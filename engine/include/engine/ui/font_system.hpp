@@ -4,7 +4,10 @@
 //
 // What it does: loads TrueType fonts, rasterizes each (font, character, pixel size) once into the
 // atlas and answers its metrics from the cache afterwards; gives per-size line metrics and pair
-// kerning. Pixel sizes here are physical pixels (logical size x scale factor).
+// kerning. Pixel sizes here are physical pixels (logical size x scale factor). Bounded: the glyph
+// cache holds only characters the font has (all others share one missing-glyph entry per size)
+// and the kerning cache starts afresh past kMaxKerningPairs pairs, so no text can grow either
+// beyond what the font and the sizes in use allow.
 // What it does not: shaping beyond advance + kerning, bidirectional text, fallback fonts.
 // Use: create(), load_font() (the first loaded font is the default, FontId{0}), then
 // layout_text() (text_layout.hpp) or glyph().
@@ -61,8 +64,14 @@ public:
     GlyphAtlas& atlas() { return atlas_; }
     // Count of glyphs rasterized since creation (a steady frame adds none).
     std::uint64_t glyphs_rasterized() const { return rasterized_; }
+    // Glyphs held in the cache.
+    std::size_t glyphs_cached() const { return glyphs_.size(); }
+
+    static constexpr std::size_t kMaxKerningPairs = 65536;
 
 private:
+    // Cache key standing for every character the font lacks (not a Unicode value).
+    static constexpr char32_t kMissingGlyph = 0xFFFFFFFF;
     FontSystem() = default;
     struct Face;
     void set_size(Face& face, int pixel_size);

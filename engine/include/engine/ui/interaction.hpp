@@ -3,14 +3,16 @@
 // Pointer interaction: which nodes the pointer hovers or presses.
 //
 // Rules: nodes are tested from the top of the drawing order down; every node under the cursor
-// that carries an interaction state is hit; a node that blocks stops the search below it (buttons
-// and text fields block; plain panels, window roots and title bars pass), except for its own
-// ancestors under the cursor, which are hit too (the pointer is over them as well, so a window
-// root stays hovered while the pointer is on one of its buttons); an ignored node neither
-// receives nor blocks. A hit node is Hovered, or Pressed in the frame the left button goes down
-// over it; a Pressed node stays Pressed while the button is held, even when the pointer leaves it;
-// on release it becomes Hovered if hit, else None. With no cursor (outside the window) nothing is
-// hit. Callers write a state back only when it differs, so change filters fire once per press.
+// that carries an interaction state is hit; a node that blocks stops the search below it, while
+// its own content, drawn above it, was tested first and still receives (buttons, text fields and
+// the frames of windows that can overlap block, so a click never reaches a window beneath the
+// top one; plain panels and title bars pass); the ancestors of a blocking node under the cursor
+// are hit too (the pointer is over them as well, so a window frame stays hovered while the
+// pointer is on one of its buttons); an ignored node neither receives nor blocks. A hit node is
+// Hovered, or Pressed in the frame the left button goes down over it; a Pressed node stays Pressed
+// while the button is held, even when the pointer leaves it; on release it becomes Hovered if hit,
+// else None. With no cursor (outside the window) nothing is hit. Callers write a state back only
+// when it differs, so change filters fire once per press.
 
 #include "engine/ui/rect.hpp"
 

@@ -28,6 +28,16 @@ bool FrameConn::pump(std::chrono::milliseconds timeout) {
         for (auto& m : shared::proto::decode_frames<shared::proto::ClientMessage>(buf_)) {
             queue_.push_back(std::move(m));
         }
+        // What is left is one incomplete frame; refuse to wait for one beyond the bound.
+        if (buf_.size() >= 4) {
+            const std::size_t announced = std::size_t{buf_[0]} << 24 | std::size_t{buf_[1]} << 16 |
+                                          std::size_t{buf_[2]} << 8 | std::size_t{buf_[3]};
+            if (announced > max_frame) {
+                eof_ = true;
+                stream_.close();
+                return false;
+            }
+        }
         return true;
     }
     if (r.status == IoStatus::Interrupted || r.status == IoStatus::WouldBlock) return true;

@@ -2,7 +2,8 @@
 // One server-side connection speaking frames over a blocking loopback socket.
 //
 // What: send server messages (or raw bytes, for malformed-frame tests), receive the client's
-// messages with a timeout, see the client close. Not: game rules (see game_rules.hpp).
+// messages with a timeout, see the client close. A frame announcing more than `max_frame`
+// bytes ends the connection (no bound unless set). Not: game rules (see game_rules.hpp).
 
 #include "net/socket.hpp"
 #include "proto/message.hpp"
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <span>
 
@@ -31,6 +33,9 @@ public:
     void close() { stream_.close(); }
     bool is_open() const { return stream_.is_open(); }
     client::net::TcpStream& stream() { return stream_; }
+
+    // Largest frame body accepted from the peer.
+    std::size_t max_frame = std::numeric_limits<std::size_t>::max();
 
 private:
     // Reads what is waiting (up to `timeout`) and decodes complete frames; false on close.

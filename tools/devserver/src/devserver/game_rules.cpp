@@ -1,5 +1,7 @@
 #include "devserver/game_rules.hpp"
 
+#include "devserver/overload.hpp"
+#include "devserver/player_text.hpp"
 #include "util/lowercase.hpp"
 
 #include <algorithm>
@@ -11,17 +13,11 @@ using shared::proto::ClientMessage;
 using shared::proto::ServerMessage;
 using Replies = std::vector<ServerMessage>;
 
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
-
-std::vector<shared::proto::CharacterSummary> summaries(const Account& a) {
+std::vector<shared::proto::CharacterSummary> summaries(const Account* a) {
     std::vector<shared::proto::CharacterSummary> out;
-    for (const auto& c : a.characters)
-        out.push_back({c.name, c.class_, c.level});
+    if (!a) return out;
+    for (const auto& c : a->characters)
+        out.push_back({c.name, c.class_, c.data.level});
     return out;
 }
 
@@ -35,20 +31,9 @@ bool name_taken(const std::map<std::string, Account>& accounts, const std::strin
     return false;
 }
 
-// The world as the selected character first sees it: alone on the island.
-ServerMessage first_snapshot(const Account& a, const StoredCharacter& c) {
-    shared::proto::CharacterSnapshot me;
-    me.key = client::util::to_lower(a.name) + ":" + client::util::to_lower(c.name);
-    me.account = a.name;
-    me.name = c.name;
-    me.class_ = c.class_;
-    me.level = c.level;
-    me.position = {160.0f, 244.0f};
-    me.health = 100;
-    me.max_health = 100;
-    ServerMessage::WorldState ws;
-    ws.data.characters.insert_or_assign(me.key, me);
-    return {ws};
+std::vector<StoredCharacter>::iterator find_character(Account& a, const std::string& name) {
+    return std::find_if(a.characters.begin(), a.characters.end(),
+                        [&](const auto& c) { return c.name == name; });
 }
 
 } // namespace
@@ -57,90 +42,99 @@ ServerMessage greeting() {
     return {ServerMessage::ConnectOk{}};
 }
 
+std::string character_key(const std::string& account, const std::string& name) {
+    return client::util::to_lower(account) + ":" + client::util::to_lower(name);
+}
+
+Account* account_of(AccountStore& store, const ConnState& conn) {
+    if (!conn.account) return nullptr;
+    const auto it = store.accounts.find(*conn.account);
+    return it == store.accounts.end() ? nullptr : &it->second;
+}
+
+StoredCharacter* character_of(AccountStore& store, const ConnState& conn) {
+    Account* a = account_of(store, conn);
+    if (!a || !conn.character) return nullptr;
+    const auto it = find_character(*a, *conn.character);
+    return it == a->characters.end() ? nullptr : &*it;
+}
+
 Replies handle_request(AccountStore& store, ConnState& conn, const ClientMessage& request) {
-    return store.with([&](std::map<std::string, Account>& accounts) -> Replies {
-        Account* me = nullptr;
-        if (conn.account) {
-            const auto it = accounts.find(*conn.account);
-            if (it != accounts.end()) me = &it->second;
-        }
-        return std::visit(
-            Overload{
-                [&](const ClientMessage::Login& m) -> Replies {
-                    if (m.account.empty()) return {{ServerMessage::LoginFail{"Enter a name"}}};
-                    const auto it = accounts.find(client::util::to_lower(m.account));
-                    if (it == accounts.end()) {
-                        return {{ServerMessage::LoginFail{"Account not found"}}};
-                    }
-                    conn.account = it->first;
-                    conn.character.reset();
-                    return {{ServerMessage::LoginOk{summaries(it->second)}}};
-                },
-                [&](const ClientMessage::CreateAccount& m) -> Replies {
-                    if (m.account.empty()) {
-                        return {{ServerMessage::CreateAccountFail{"Enter a name"}}};
-                    }
-                    const std::string key = client::util::to_lower(m.account);
-                    if (accounts.contains(key)) {
-                        return {{ServerMessage::CreateAccountFail{"Account already exists"}}};
-                    }
-                    accounts.emplace(key, Account{m.account, {}});
-                    conn.account = key;
-                    conn.character.reset();
-                    return {{ServerMessage::CreateAccountOk{{}}}};
-                },
-                [&](const ClientMessage::ListCharacters&) -> Replies {
-                    return {{ServerMessage::CharacterList{me ? summaries(*me)
-                                                             : decltype(summaries(*me)){}}}};
-                },
-                [&](const ClientMessage::CreateCharacter& m) -> Replies {
-                    if (!me) return {{ServerMessage::CreateCharacterFail{"Not logged in"}}};
-                    if (m.name.empty()) {
-                        return {{ServerMessage::CreateCharacterFail{"Enter a name"}}};
-                    }
-                    if (name_taken(accounts, m.name)) {
-                        return {{ServerMessage::CreateCharacterFail{"Name already taken"}}};
-                    }
-                    me->characters.push_back({m.name, m.class_, 1});
-                    return {{ServerMessage::CreateCharacterOk{}},
-                            {ServerMessage::CharacterList{summaries(*me)}}};
-                },
-                [&](const ClientMessage::DeleteCharacter& m) -> Replies {
-                    if (!me) return {{ServerMessage::DeleteCharacterFail{"Not logged in"}}};
-                    auto& list = me->characters;
-                    const auto it = std::find_if(list.begin(), list.end(),
-                                                 [&](const auto& c) { return c.name == m.name; });
-                    if (it == list.end()) {
-                        return {{ServerMessage::DeleteCharacterFail{"Character not found"}}};
-                    }
-                    list.erase(it);
-                    return {{ServerMessage::DeleteCharacterOk{}},
-                            {ServerMessage::CharacterList{summaries(*me)}}};
-                },
-                [&](const ClientMessage::SelectCharacter& m) -> Replies {
-                    if (!me) return {{ServerMessage::SelectCharacterFail{"Not logged in"}}};
-                    const auto it = std::find_if(me->characters.begin(), me->characters.end(),
-                                                 [&](const auto& c) { return c.name == m.name; });
-                    if (it == me->characters.end()) {
-                        return {{ServerMessage::SelectCharacterFail{"Character not found"}}};
-                    }
-                    conn.character = it->name;
-                    return {{ServerMessage::SelectCharacterOk{}}, first_snapshot(*me, *it)};
-                },
-                [&](const ClientMessage::LeaveWorld&) -> Replies {
-                    conn.character.reset();
-                    if (!me) return {};
-                    return {{ServerMessage::CharacterList{summaries(*me)}}};
-                },
-                [&](const ClientMessage::Logout&) -> Replies {
-                    conn.account.reset();
-                    conn.character.reset();
-                    return {};
-                },
-                [&](const auto&) -> Replies { return {}; },
+    auto& accounts = store.accounts;
+    Account* me = account_of(store, conn);
+    return std::visit(
+        Overload{
+            [&](const ClientMessage::Login& m) -> Replies {
+                if (m.account.empty()) return {{ServerMessage::LoginFail{"Enter a name"}}};
+                const auto it = accounts.find(client::util::to_lower(m.account));
+                if (it == accounts.end()) return {{ServerMessage::LoginFail{"Account not found"}}};
+                conn.account = it->first;
+                conn.character.reset();
+                return {{ServerMessage::LoginOk{summaries(&it->second)}}};
             },
-            request.value);
-    });
+            [&](const ClientMessage::CreateAccount& m) -> Replies {
+                if (auto why = name_refusal(m.account))
+                    return {{ServerMessage::CreateAccountFail{*why}}};
+                const std::string key = client::util::to_lower(m.account);
+                if (accounts.contains(key)) {
+                    return {{ServerMessage::CreateAccountFail{"Account already exists"}}};
+                }
+                if (accounts.size() >= max_accounts)
+                    return {{ServerMessage::CreateAccountFail{"No room for more accounts"}}};
+                accounts.emplace(key, Account{m.account, {}});
+                conn.account = key;
+                conn.character.reset();
+                return {{ServerMessage::CreateAccountOk{{}}}};
+            },
+            [&](const ClientMessage::ListCharacters&) -> Replies {
+                return {{ServerMessage::CharacterList{summaries(me)}}};
+            },
+            [&](const ClientMessage::CreateCharacter& m) -> Replies {
+                if (!me) return {{ServerMessage::CreateCharacterFail{"Not logged in"}}};
+                if (auto why = name_refusal(m.name))
+                    return {{ServerMessage::CreateCharacterFail{*why}}};
+                if (m.class_ != character_class)
+                    return {{ServerMessage::CreateCharacterFail{"Unknown class"}}};
+                if (name_taken(accounts, m.name)) {
+                    return {{ServerMessage::CreateCharacterFail{"Name already taken"}}};
+                }
+                if (me->characters.size() >= max_characters_per_account)
+                    return {{ServerMessage::CreateCharacterFail{"No room for more characters"}}};
+                me->characters.push_back({m.name, m.class_, starting_character()});
+                return {{ServerMessage::CreateCharacterOk{}},
+                        {ServerMessage::CharacterList{summaries(me)}}};
+            },
+            [&](const ClientMessage::DeleteCharacter& m) -> Replies {
+                if (!me) return {{ServerMessage::DeleteCharacterFail{"Not logged in"}}};
+                const auto it = find_character(*me, m.name);
+                if (it == me->characters.end()) {
+                    return {{ServerMessage::DeleteCharacterFail{"Character not found"}}};
+                }
+                me->characters.erase(it);
+                return {{ServerMessage::DeleteCharacterOk{}},
+                        {ServerMessage::CharacterList{summaries(me)}}};
+            },
+            [&](const ClientMessage::SelectCharacter& m) -> Replies {
+                if (!me) return {{ServerMessage::SelectCharacterFail{"Not logged in"}}};
+                if (find_character(*me, m.name) == me->characters.end()) {
+                    return {{ServerMessage::SelectCharacterFail{"Character not found"}}};
+                }
+                conn.character = m.name;
+                return {{ServerMessage::SelectCharacterOk{}}};
+            },
+            [&](const ClientMessage::LeaveWorld&) -> Replies {
+                conn.character.reset();
+                if (!me) return {};
+                return {{ServerMessage::CharacterList{summaries(me)}}};
+            },
+            [&](const ClientMessage::Logout&) -> Replies {
+                conn.account.reset();
+                conn.character.reset();
+                return {};
+            },
+            [&](const auto&) -> Replies { return {}; },
+        },
+        request.value);
 }
 
 } // namespace devserver
