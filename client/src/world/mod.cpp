@@ -60,7 +60,8 @@ void setup_game(engine::World& world) {
                   engine::Transform{});
     }
     cmd.spawn(GameEntity{}, terrain::WaterSurface{}, engine::NotShadowCaster{},
-              engine::NotShadowReceiver{}, engine::Mesh3d{meshes.add(terrain::build_water_mesh(pool))},
+              engine::NotShadowReceiver{},
+              engine::Mesh3d{meshes.add(terrain::build_water_mesh(pool))},
               engine::MeshMaterial3d{a.water_material}, engine::Transform{});
     cmd.spawn(GameEntity{}, engine::Mesh3d{meshes.add(terrain::build_deep_plane())},
               engine::MeshMaterial3d{a.deep_material}, engine::Transform{});

@@ -50,9 +50,8 @@ glm::vec4 slerp_segment(glm::vec4 a, const RotationSegment& s, float f) {
     if (s.linear)
         return from_quat(glm::normalize(glm::quat(glm::mix(x.w, z.w, f), glm::mix(x.x, z.x, f),
                                                   glm::mix(x.y, z.y, f), glm::mix(x.z, z.z, f))));
-    return from_quat(glm::normalize((std::sin((1.0f - f) * s.angle) * x +
-                                     std::sin(f * s.angle) * z) /
-                                    s.sin_angle));
+    return from_quat(glm::normalize(
+        (std::sin((1.0f - f) * s.angle) * x + std::sin(f * s.angle) * z) / s.sin_angle));
 }
 
 } // namespace

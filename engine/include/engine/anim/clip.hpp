@@ -44,10 +44,10 @@ glm::vec4 sample_channel(const AnimationChannel& channel, float t, std::uint32_t
 // sine. Worked out once per clip (segments_of), they make a sample cost two sines instead of an
 // arc cosine and three, with exactly the same result.
 struct RotationSegment {
-    glm::vec4 to{0.0f};      // the later key, negated when that is the shorter way (xyzw)
-    float angle = 0.0f;      // acos of the keys' dot product
-    float sin_angle = 0.0f;  // sin(angle)
-    bool linear = false;     // the keys are nearly equal: interpolated linearly
+    glm::vec4 to{0.0f};     // the later key, negated when that is the shorter way (xyzw)
+    float angle = 0.0f;     // acos of the keys' dot product
+    float sin_angle = 0.0f; // sin(angle)
+    bool linear = false;    // the keys are nearly equal: interpolated linearly
 };
 // Per channel of a clip: its rotation segments (key i to key i + 1), empty for other channels.
 using ClipSegments = std::vector<std::vector<RotationSegment>>;

@@ -55,7 +55,8 @@ inline glm::mat4 mul_affine(const glm::mat4& parent, const glm::mat4& local) {
     glm::mat4 out;
     for (int c = 0; c < 3; ++c)
         out[c] = parent[0] * local[c][0] + parent[1] * local[c][1] + parent[2] * local[c][2];
-    out[3] = parent[0] * local[3][0] + parent[1] * local[3][1] + parent[2] * local[3][2] + parent[3];
+    out[3] =
+        parent[0] * local[3][0] + parent[1] * local[3][1] + parent[2] * local[3][2] + parent[3];
     return out;
 }
 
