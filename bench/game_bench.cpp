@@ -56,6 +56,7 @@
 #include "world/anim.hpp"
 #include "world/camera.hpp"
 #include "world/entities.hpp"
+#include "world/entity_cap.hpp"
 #include "world/input.hpp"
 #include "world/mod.hpp"
 #include "world/terrain.hpp"
@@ -108,6 +109,12 @@ std::pair<shared::proto::Vec2, float> pose_of(int j, std::uint64_t frame) {
     const float a = 0.37f * static_cast<float>(j) + 1.5f * t;
     const glm::vec2 c = centre_of(j);
     return {{c.x + 0.8f * std::cos(a), c.y + 0.8f * std::sin(a)}, a};
+}
+
+// World entities a snapshot of the crowd makes: the entity cap keeps the nearest.
+std::size_t shown(const Crowd& c) {
+    return std::min<std::size_t>(static_cast<std::size_t>(c.characters + c.mobs + c.npcs),
+                                 client::world::entity_cap::max_world_entities);
 }
 
 const char* const own_account = "player0";
@@ -433,35 +440,28 @@ struct Rig {
     // props are merged.
     bool enter_and_settle() {
         set_state(AppState::Game);
+        // Every entry the entity cap keeps has its entity, every animated one is bound.
+        const std::size_t want = shown(crowd);
         auto settled = [&] {
-            std::size_t props = 0, bound = 0, animated = 0;
+            std::size_t props = 0, entities = 0, animated = 0, bound = 0;
             for (auto [e] :
                  world().query<engine::Entity>(engine::With<client::world::terrain::MergedProps>{}))
                 (void)e, ++props;
+            for (auto [e] :
+                 world().query<engine::Entity>(engine::With<client::world::entities::EntityId>{}))
+                (void)e, ++entities;
             for (auto [ctl] : world().query<const client::world::anim::AnimCtl>(
                      engine::With<client::world::entities::EntityId>{})) {
                 ++animated;
                 if (ctl.state != 0) ++bound;
             }
-            const std::size_t want =
-                static_cast<std::size_t>(crowd.characters) + static_cast<std::size_t>(crowd.mobs);
-            return props > 0 && animated == want && bound == want;
+            return props > 0 && entities == want && animated > 0 && bound == animated;
         };
         for (int i = 0; i < 2000 && !settled(); ++i) {
             if (!send_snapshot()) return false;
             headless->step();
         }
         if (!settled()) {
-            std::size_t props = 0, bound = 0, animated = 0;
-            for (auto [e] :
-                 world().query<engine::Entity>(engine::With<client::world::terrain::MergedProps>{}))
-                (void)e, ++props;
-            for (auto [ctl] : world().query<const client::world::anim::AnimCtl>(
-                     engine::With<client::world::entities::EntityId>{})) {
-                ++animated;
-                if (ctl.state != 0) ++bound;
-            }
-            std::fprintf(stderr, "props %zu animated %zu bound %zu\n", props, animated, bound);
             error = "the crowd did not settle";
             return false;
         }
@@ -482,7 +482,10 @@ void add_frame_counters(benchmark::State& bench, std::vector<double>& ms) {
 }
 
 std::string crowd_label(const Crowd& c) {
-    return std::to_string(c.characters + c.mobs + c.npcs) + " entities";
+    const std::size_t total = static_cast<std::size_t>(c.characters + c.mobs + c.npcs);
+    const std::size_t n = shown(c);
+    return std::to_string(total) + " entities" +
+           (n < total ? " (" + std::to_string(n) + " shown)" : std::string());
 }
 
 Crowd crowd_of(const benchmark::State& bench) {
