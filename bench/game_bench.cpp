@@ -493,13 +493,25 @@ Crowd crowd_of(const benchmark::State& bench) {
             static_cast<int>(bench.range(2))};
 }
 
+// Labels the run with its crowd and keeps its per-system breakdown for the summary.
+void report(benchmark::State& bench, Rig& rig, const std::string& name) {
+    bench.SetLabel(crowd_label(rig.crowd));
+    breakdowns()[name + " (" + crowd_label(rig.crowd) + ")"].push_back(rig.breakdown.per_frame());
+}
+
+// The benchmark's crowd in the game, settled; none (and the benchmark skipped) on failure.
+std::unique_ptr<Rig> settled_rig(benchmark::State& bench) {
+    auto rig = std::make_unique<Rig>(crowd_of(bench));
+    if (rig->error.empty() && rig->enter_and_settle()) return rig;
+    bench.SkipWithError(rig->error.c_str());
+    return nullptr;
+}
+
 // One frame with a new snapshot.
 void game_frame(benchmark::State& bench) {
-    Rig rig(crowd_of(bench));
-    if (!rig.error.empty() || !rig.enter_and_settle()) {
-        bench.SkipWithError(rig.error.c_str());
-        return;
-    }
+    auto in_game = settled_rig(bench);
+    if (!in_game) return;
+    Rig& rig = *in_game;
     std::vector<double> ms;
     std::int64_t missed = 0;
     const auto& ui = rig.world().resource<engine::ui::UiState>();
@@ -536,9 +548,7 @@ void game_frame(benchmark::State& bench) {
         static_cast<double>(ui.layout_passes - layouts_before) / frames;
     bench.counters["full_layouts_per_frame"] =
         static_cast<double>(ui.full_passes - full_before) / frames;
-    bench.SetLabel(crowd_label(rig.crowd));
-    breakdowns()["game_frame (" + crowd_label(rig.crowd) + ")"].push_back(
-        rig.breakdown.per_frame());
+    report(bench, rig, "game_frame");
 }
 BENCHMARK(game_frame)
     ->Args({500, 500, 20})
@@ -550,11 +560,9 @@ BENCHMARK(game_frame)
 // One frame without a new snapshot, after the crowd has caught up with the last one. Counts
 // the UI layout passes and the glyphs rasterized per frame.
 void game_frame_quiet(benchmark::State& bench) {
-    Rig rig(crowd_of(bench));
-    if (!rig.error.empty() || !rig.enter_and_settle()) {
-        bench.SkipWithError(rig.error.c_str());
-        return;
-    }
+    auto in_game = settled_rig(bench);
+    if (!in_game) return;
+    Rig& rig = *in_game;
     // Let every entity glide onto its last server position.
     rig.headless->step(240);
     const auto& ui = rig.world().resource<engine::ui::UiState>();
@@ -588,9 +596,7 @@ void game_frame_quiet(benchmark::State& bench) {
     bench.counters["glyphs_per_frame"] =
         static_cast<double>((fonts ? fonts->glyphs_rasterized() : 0) - glyphs_before) / frames;
     bench.counters["atlas_upload"] = atlas_dirty ? 1.0 : 0.0;
-    bench.SetLabel(crowd_label(rig.crowd));
-    breakdowns()["game_frame_quiet (" + crowd_label(rig.crowd) + ")"].push_back(
-        rig.breakdown.per_frame());
+    report(bench, rig, "game_frame_quiet");
 }
 BENCHMARK(game_frame_quiet)
     ->Args({500, 500, 20})
@@ -601,11 +607,9 @@ BENCHMARK(game_frame_quiet)
 // The frame that enters the game with every asset loaded and the crowd's snapshot held: the
 // world build, the HUD, the first spawns and the props. Leaving again is not timed.
 void enter_game(benchmark::State& bench) {
-    Rig rig(crowd_of(bench));
-    if (!rig.error.empty() || !rig.enter_and_settle()) {
-        bench.SkipWithError(rig.error.c_str());
-        return;
-    }
+    auto in_game = settled_rig(bench);
+    if (!in_game) return;
+    Rig& rig = *in_game;
     std::vector<double> ms;
     std::vector<engine::Handle<engine::Mesh>> kept; // the meshes from before the first visit
     for (auto _ : bench) {
@@ -638,9 +642,7 @@ void enter_game(benchmark::State& bench) {
         return;
     }
     add_frame_counters(bench, ms);
-    bench.SetLabel(crowd_label(rig.crowd));
-    breakdowns()["enter_game (" + crowd_label(rig.crowd) + ")"].push_back(
-        rig.breakdown.per_frame());
+    report(bench, rig, "enter_game");
 }
 BENCHMARK(enter_game)
     ->Args({500, 500, 20})

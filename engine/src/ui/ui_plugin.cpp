@@ -203,6 +203,15 @@ bool links_unchanged(const World& w, const UiState& st) {
     return true;
 }
 
+// Writes node n's laid-out rectangle to its entity (marked changed only when it differs).
+void write_computed(World& world, const UiState& st, std::uint32_t n, float scale) {
+    const ComputedNode cn{st.computed.rects[n], scale};
+    if (Mut<ComputedNode> m = world.get_tracked<ComputedNode>(st.entities[n]))
+        m.set_if_neq(cn);
+    else
+        world.insert(st.entities[n], cn);
+}
+
 // Rebuilds the tree from every node and lays all of it out.
 void full_layout(World& world, UiState& st, FontSystem& fonts, const UiViewport& vp) {
     st.tree.nodes.clear();
@@ -237,13 +246,8 @@ void full_layout(World& world, UiState& st, FontSystem& fonts, const UiViewport&
         return st.root_order[st.entities[a]] < st.root_order[st.entities[b]];
     });
     st.layout.full(st.tree, fonts, vp.logical_size, vp.scale, st.computed, &st.text_cache);
-    for (std::size_t i = 0; i < st.entities.size(); ++i) {
-        const ComputedNode cn{st.computed.rects[i], vp.scale};
-        if (Mut<ComputedNode> m = world.get_tracked<ComputedNode>(st.entities[i]))
-            m.set_if_neq(cn);
-        else
-            world.insert(st.entities[i], cn);
-    }
+    for (std::uint32_t i = 0; i < st.entities.size(); ++i)
+        write_computed(world, st, i, vp.scale);
     ++st.full_passes;
 }
 
@@ -372,13 +376,8 @@ void ui_layout_system(World& world) {
         return;
     }
     if (!st.layout.pending()) return;
-    for (std::uint32_t n : st.layout.update(st.tree, *fonts, st.computed, &st.text_cache)) {
-        const ComputedNode cn{st.computed.rects[n], vp.scale};
-        if (Mut<ComputedNode> m = world.get_tracked<ComputedNode>(st.entities[n]))
-            m.set_if_neq(cn);
-        else
-            world.insert(st.entities[n], cn);
-    }
+    for (std::uint32_t n : st.layout.update(st.tree, *fonts, st.computed, &st.text_cache))
+        write_computed(world, st, n, vp.scale);
     ++st.layout_passes;
 }
 

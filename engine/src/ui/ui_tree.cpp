@@ -184,16 +184,20 @@ void UiLayout::full(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, f
     tree_ = nullptr;
 }
 
-void UiLayout::layout_changed(std::uint32_t n) {
-    if (n >= root_of_.size()) return;
-    if (moved_[n] == 0) edited_.push_back(n);
-    moved_[n] = 1;
-    frames_[n].reset();
+void UiLayout::dirty(std::uint32_t n) {
     const std::uint32_t r = root_of_[n];
     if (!root_dirty_[r]) {
         root_dirty_[r] = 1;
         dirty_roots_.push_back(r);
     }
+}
+
+void UiLayout::layout_changed(std::uint32_t n) {
+    if (n >= root_of_.size()) return;
+    if (moved_[n] == 0) edited_.push_back(n);
+    moved_[n] = 1;
+    frames_[n].reset();
+    dirty(n);
 }
 
 void UiLayout::moved(std::uint32_t n) {
@@ -202,11 +206,7 @@ void UiLayout::moved(std::uint32_t n) {
         edited_.push_back(n);
         moved_[n] = 2;
     }
-    const std::uint32_t r = root_of_[n];
-    if (!root_dirty_[r]) {
-        root_dirty_[r] = 1;
-        dirty_roots_.push_back(r);
-    }
+    dirty(n);
 }
 
 void UiLayout::text_changed(std::uint32_t n) {

@@ -111,6 +111,8 @@ private:
         glm::vec2 natural{0.0f, 0.0f};
     };
     glm::vec2 measure(std::uint32_t n, std::optional<float> max_width);
+    // Marks the top-level tree of node n for the next update.
+    void dirty(std::uint32_t n);
     void lay_out_texts(const UiTree& tree, std::uint32_t root, UiComputed& out);
     void begin(const UiTree& tree, FontSystem& fonts, TextLayoutCache* cache);
 
