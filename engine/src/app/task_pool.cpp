@@ -58,7 +58,7 @@ struct TaskPool::Shared {
         for (;;) {
             // The loops of one frame follow each other closely: look out for the next one a
             // little while before going to sleep.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
             while (posted.load(std::memory_order_acquire) == seen &&
                    std::chrono::steady_clock::now() < until)
                 std::this_thread::yield();
