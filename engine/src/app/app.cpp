@@ -88,27 +88,30 @@ detail::Schedule& App::schedule(ScheduleId id) {
     return schedules_[id];
 }
 
-void App::run_system(ScheduleId id, std::size_t index, detail::SystemEntry& e) {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = observer_ ? Clock::now() : Clock::time_point{};
-    world_.begin_system(e.state);
+namespace {
+
+// Runs one system: its conditions, then the system itself; true when it ran.
+inline bool run_entry(World& world, detail::SystemEntry& e) {
+    world.begin_system(e.state);
     bool run = true;
     for (const Condition& c : e.conditions) {
-        if (!c(world_)) {
+        if (!c(world)) {
             run = false;
             break;
         }
     }
     if (run) {
         if (e.fn) {
-            e.fn(world_);
+            e.fn(world);
         } else {
-            e.object(world_);
+            e.object(world);
         }
     }
-    world_.end_system(run);
-    if (observer_) observer_({id, index, e.fn, &e.labels, run, Clock::now() - start});
+    world.end_system(run);
+    return run;
 }
+
+} // namespace
 
 void App::run_schedule(ScheduleId id) {
     auto it = schedules_.find(id);
@@ -120,8 +123,19 @@ void App::run_schedule(ScheduleId id) {
                 std::abort();
             }
         }
-        for (std::size_t index : s.order)
-            run_system(id, index, s.systems[index]);
+        if (!observer_) {
+            for (std::size_t index : s.order)
+                run_entry(world_, s.systems[index]);
+        } else {
+            // Timed only for an observer, so that plain frames pay nothing for it.
+            for (std::size_t index : s.order) {
+                detail::SystemEntry& e = s.systems[index];
+                const auto start = std::chrono::steady_clock::now();
+                const bool ran = run_entry(world_, e);
+                observer_({id, index, e.fn, &e.labels, ran,
+                           std::chrono::steady_clock::now() - start});
+            }
+        }
     }
     if (!observer_) {
         world_.apply_commands();

@@ -77,7 +77,9 @@ void rebuild(World& world, Plan& plan) {
 } // namespace
 
 void propagate_transforms_system(World& world) {
-    Plan& plan = world.local<Plan>();
+    // Called outside a system (tests, tools) it has nothing kept: it works everything out.
+    Plan once;
+    Plan& plan = world.in_system() ? world.local<Plan>() : once;
     if (plan.transforms != world.structure_version<Transform>() ||
         plan.globals != world.structure_version<GlobalTransform>())
         insert_missing_globals(world);

@@ -282,7 +282,6 @@ private:
     }
 
     void advance_time();
-    void run_system(ScheduleId id, std::size_t index, detail::SystemEntry& e);
 
     World world_;
     std::map<ScheduleId, detail::Schedule> schedules_;

@@ -315,6 +315,8 @@ public:
         if (!current_) detail::fatal_type_error("local state outside a system", typeid(T));
         return current_->locals.get<T>();
     }
+    /// True while a system runs (its locals are at hand).
+    bool in_system() const { return current_ != nullptr; }
     /// Runs f(World&) as a system with state s (change ticks, locals); commands stay queued.
     template <class F>
     void run_system(SystemState& s, F&& f) {
