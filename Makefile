@@ -2,13 +2,16 @@
 BUILD      ?= build
 BUILD_SAN  ?= build-asan
 BUILD_FUZZ ?= build-fuzz
+BUILD_WIN  ?= build-win
+DIST       ?= dist
 JOBS       ?= $(shell nproc)
 FUZZ_RUNS  ?= 200000
 FUZZ_TARGETS = $(basename $(notdir $(wildcard fuzz/*_fuzz.cpp)))
 # Tests that need a display run under a virtual X server.
 XVFB = xvfb-run -a -s "-screen 0 1920x1080x24"
 
-.PHONY: deps configure build run test format-check sanitize-test fuzz-smoke bench clean
+.PHONY: deps configure build run test format-check sanitize-test fuzz-smoke bench clean \
+        windows-deps windows-configure windows windows-test
 
 deps:
 	@bash scripts/install-deps.sh
@@ -47,5 +50,25 @@ fuzz-smoke: deps
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
 
+# The Windows x86-64 package, cross-compiled with MinGW-w64. Only these targets install the cross
+# toolchain, Wine and the cross-built libraries (scripts/install-win-deps.sh, once per version).
+windows-deps: deps
+	@JOBS=$(JOBS) bash scripts/install-win-deps.sh
+
+windows-configure: windows-deps
+	@cmake -S . -B $(BUILD_WIN) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+
+# dist/brimlow-win64/ (brimlow.exe, brimlow-devserver.exe, assets/) and dist/brimlow-win64.zip.
+windows: windows-configure
+	@cmake --build $(BUILD_WIN) -j$(JOBS) --target brimlow brimlow-devserver
+	@bash scripts/package-windows.sh $(BUILD_WIN) $(DIST)
+
+# Every display-free test of the Windows build under Wine, then the end-to-end road with the
+# packaged brimlow.exe under Wine against the Linux development server.
+windows-test: windows build
+	@cmake --build $(BUILD_WIN) -j$(JOBS)
+	@bash scripts/windows-test.sh $(BUILD_WIN) $(BUILD) $(DIST)/brimlow-win64 $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_WIN) $(DIST)

@@ -2,40 +2,18 @@
 // Clocks for start-up measurements: the boot clock now, when this process started on it, and
 // the one report line both first-frame tools print, so their figures compare.
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 namespace firstframe {
 
-// Seconds since boot on the boot clock.
-inline double boot_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_BOOTTIME, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
+// Seconds on a clock on which process_start_seconds() is given (Linux: the boot clock; Windows:
+// the system time).
+double boot_seconds();
 
-// This process's start, in seconds since boot (clock-tick resolution); negative if unknown.
-inline double process_start_seconds() {
-    std::ifstream f("/proc/self/stat");
-    std::string line;
-    if (!std::getline(f, line)) return -1.0;
-    // The command name may hold spaces; fields resume after its closing parenthesis.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) return -1.0;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    // Field 22 (starttime) is the 20th after the name.
-    for (int i = 0; i < 20 && rest >> field; ++i) {
-    }
-    if (!rest) return -1.0;
-    return std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+// This process's start, in seconds on the same clock (Linux: clock-tick resolution); negative if
+// unknown.
+double process_start_seconds();
 
 // Prints "`what`: N ms after main()" and, when `process_started` is known, the time since then.
 inline void print_first_frame(const char* what, std::chrono::steady_clock::time_point main_start,

@@ -1,15 +1,14 @@
 #include "main/asset_root.hpp"
 
+#include "engine/platform/exe_path.hpp"
+
 #include <array>
 #include <system_error>
 
 namespace client {
 
 std::filesystem::path executable_dir() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    return exe.parent_path();
+    return engine::executable_path().parent_path();
 }
 
 std::filesystem::path find_asset_root(const std::filesystem::path& exe_dir,

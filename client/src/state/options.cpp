@@ -1,15 +1,13 @@
 #include "state/options.hpp"
 
+#include "engine/platform/files.hpp"
 #include "util/utf8.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <optional>
-#include <system_error>
 
 namespace client::state {
 namespace {
@@ -111,14 +109,6 @@ std::optional<Options> parse_strict(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return text;
-}
-
 } // namespace
 
 Options parse_options(std::string_view text) {
@@ -136,30 +126,15 @@ std::string options_text(const Options& o) {
 }
 
 Options Options::load(const std::filesystem::path& file) {
-    const auto text = read_file(file);
-    return text ? parse_options(*text) : Options{};
+    // A folder, a pipe or an unreadable file reads as missing; nothing here can block.
+    const engine::FileRead text = engine::read_file(file);
+    return text ? parse_options(*text.value) : Options{};
 }
 
-void Options::save(const std::filesystem::path& file) const {
-    // Written beside the target and renamed over it, so a crash never leaves half a file.
-    std::filesystem::path temp = file;
-    temp += ".tmp";
-    const std::string text = options_text(*this);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return;
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, file, ec);
-    if (ec) std::filesystem::remove(temp, ec);
+bool Options::save(const std::filesystem::path& file) const {
+    // Replaced whole through a fresh temporary file, so a crash never leaves half a file; a
+    // symlinked file is written through, a read-only one is left alone.
+    return engine::replace_file(file, options_text(*this)).ok;
 }
 
 } // namespace client::state

@@ -26,8 +26,9 @@ struct Options {
 
     // Reads the file; the defaults when it is missing, unreadable or not exactly valid.
     static Options load(const std::filesystem::path& file = options_file_name);
-    // Writes the file through a temporary sibling renamed over it; failures are ignored.
-    void save(const std::filesystem::path& file = options_file_name) const;
+    // Replaces the file atomically (a temporary sibling renamed over it); false when it could
+    // not, e.g. the file is read-only. Callers ignore the result; tests read it.
+    bool save(const std::filesystem::path& file = options_file_name) const;
 
     bool operator==(const Options&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "net/socket.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -37,6 +38,15 @@ TEST(SocketResolve, RejectsMalformedAndUnknownAddresses) {
             EXPECT_EQ(r.error(), c.error) << c.address;
         }
     }
+}
+
+TEST(SocketResolve, UnknownNameGivesTheResolverTextsOfLinux) {
+    // The player reads the same words on Windows as on Linux for a name that does not resolve.
+    const auto r = resolve(unresolvable_host() + ":25000");
+    ASSERT_FALSE(r.has_value());
+    EXPECT_THAT(r.error(), ::testing::AnyOf("Name or service not known",
+                                            "Temporary failure in name resolution",
+                                            "No address associated with hostname"));
 }
 
 TEST(SocketResolve, KeepsPortAndAcceptsBracketedIpv6) {

@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace client::state {
 namespace {
@@ -162,6 +169,101 @@ TEST_F(OptionsFile, SaveIntoMissingFolderFailsSilently) {
     make(true, true, 1).save(nowhere);
     EXPECT_FALSE(fs::exists(nowhere));
 }
+
+TEST_F(OptionsFile, WhatCannotBeReadGivesDefaultsWithoutWaiting) {
+    // A folder in the file's place; a named pipe no one writes to (opening it for reading would
+    // wait for a writer).
+    fs::create_directory(file);
+    EXPECT_EQ(Options::load(file), defaults);
+    fs::remove(file);
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EQ(Options::load(file), defaults);
+#endif
+}
+
+// Every name in the folder, for checking that a save leaves nothing else behind.
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(OptionsFile, SaveLeavesNoTemporaryFileBehind) {
+    EXPECT_TRUE(make(true, false, 90).save(file));
+    EXPECT_TRUE(make(false, true, 30).save(file)); // replacing an existing file
+    EXPECT_EQ(Options::load(file), make(false, true, 30));
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"options.json"});
+}
+
+TEST_F(OptionsFile, TemporariesOfDeadSavesAreClearedButNotFreshOnes) {
+    // What a save killed before its rename leaves; one from a save under way right now stays.
+    const fs::path dead = dir / "options.json.tmp.Ab3xZ9";
+    const fs::path fresh = dir / "options.json.tmp.Qw7eR2";
+    std::ofstream(dead) << "{";
+    std::ofstream(fresh) << "{";
+    fs::last_write_time(dead, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    EXPECT_TRUE(make(true, false, 90).save(file));
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"options.json", "options.json.tmp.Qw7eR2"}));
+}
+
+TEST_F(OptionsFile, StaleTemporaryDoesNotStopSaving) {
+    // Left by an older version or a crash: a folder, then a read-only file, at the old fixed name.
+    fs::create_directory(dir / "options.json.tmp");
+    EXPECT_TRUE(make(true, true, 50).save(file));
+    EXPECT_EQ(Options::load(file), make(true, true, 50));
+    fs::remove(dir / "options.json.tmp");
+    std::ofstream(dir / "options.json.tmp") << "stale";
+    fs::permissions(dir / "options.json.tmp",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_TRUE(make(true, true, 51).save(file));
+    EXPECT_EQ(Options::load(file), make(true, true, 51));
+}
+
+TEST_F(OptionsFile, ReadOnlyFileIsLeftAsItIs) {
+    const Options old = make(true, false, 70);
+    ASSERT_TRUE(old.save(file));
+    fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_FALSE(make(false, true, 30).save(file));
+    EXPECT_EQ(Options::load(file), old);
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"options.json"});
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(OptionsFile, FileInAFolderWithANonAsciiNameIsSavedAndLoaded) {
+    // A Windows user folder such as C:\Users\Jörg; the names go in as UTF-8.
+    const fs::path folder = dir / fs::path(u8"J\u00f6rg \u6e2c\u8a66");
+    fs::create_directory(folder);
+    const Options o = make(true, true, 144, true, "J\u00f6rg");
+    EXPECT_TRUE(o.save(folder / "options.json"));
+    EXPECT_EQ(Options::load(folder / "options.json"), o);
+}
+
+#ifndef _WIN32
+// Symlinks need extra privileges on Windows and are no concern for its settings file there.
+TEST_F(OptionsFile, SaveNeverWritesThroughAPlantedTemporaryLink) {
+    std::ofstream(dir / "victim") << "keep";
+    fs::create_symlink(dir / "victim", dir / "options.json.tmp");
+    EXPECT_TRUE(make(true, true, 60).save(file));
+    EXPECT_EQ(read(dir / "victim"), "keep");
+    EXPECT_EQ(Options::load(file), make(true, true, 60));
+    EXPECT_FALSE(fs::is_symlink(file));
+}
+
+TEST_F(OptionsFile, SymlinkedFileIsWrittenThroughToItsTarget) {
+    fs::create_directory(dir / "real");
+    ASSERT_TRUE(make(false, false, 10).save(dir / "real" / "options.json"));
+    fs::create_symlink(fs::path("real") / "options.json", file);
+    EXPECT_TRUE(make(true, true, 20).save(file));
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(Options::load(dir / "real" / "options.json"), make(true, true, 20));
+    EXPECT_EQ(names_in(dir / "real"), std::vector<std::string>{"options.json"});
+}
+#endif
 
 } // namespace
 } // namespace client::state

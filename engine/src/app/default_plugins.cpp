@@ -5,6 +5,7 @@
 #include "engine/log/log_plugin.hpp"
 #include "engine/platform/headless_app.hpp"
 #include "engine/platform/input_plugin.hpp"
+#include "engine/platform/utf8_path.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/render_plugin.hpp"
 #include "engine/scene/scene_spawner.hpp"
@@ -21,7 +22,7 @@ void DefaultPlugins::build(App& app) const {
     app.add_plugin(AssetPlugin{root});
     // The 3D pass must be hooked before the UI pass so the UI draws on top.
     app.add_plugin(RenderPlugin{});
-    app.add_plugin(ui::UiPlugin{root.string()});
+    app.add_plugin(ui::UiPlugin{path_to_utf8(root)});
     app.add_plugin(ScenePlugin{});
     app.add_plugin(AnimationPlugin{});
     if (headless) app.set_runner(run_headless);

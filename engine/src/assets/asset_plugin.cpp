@@ -1,5 +1,6 @@
 #include "engine/assets/asset_plugin.hpp"
 #include "engine/anim/graph.hpp"
+#include "engine/platform/exe_path.hpp"
 #include <system_error>
 
 namespace engine {
@@ -23,9 +24,9 @@ void apply_loaded_assets(World& world) {
 }
 
 std::filesystem::path default_asset_root() {
+    const std::filesystem::path exe = executable_path();
     std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::filesystem::current_path(ec) / "assets";
+    if (exe.empty()) return std::filesystem::current_path(ec) / "assets";
     return exe.parent_path() / "assets";
 }
 

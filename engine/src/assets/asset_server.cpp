@@ -2,9 +2,9 @@
 #include "engine/assets/gltf_loader.hpp"
 #include "engine/assets/image_loader.hpp"
 #include "engine/log/log.hpp"
+#include "engine/platform/files.hpp"
+#include "engine/platform/utf8_path.hpp"
 #include <charconv>
-#include <fstream>
-#include <iterator>
 
 namespace engine {
 namespace {
@@ -13,13 +13,12 @@ void log_failure(const std::string& path, const std::string& why) {
     log::error("assets", path + ": " + why);
 }
 
-LoadResult<std::vector<std::uint8_t>> read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return LoadResult<std::vector<std::uint8_t>>::fail("cannot open file");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) return LoadResult<std::vector<std::uint8_t>>::fail("cannot read file");
-    return LoadResult<std::vector<std::uint8_t>>::ok(std::move(bytes));
+// The file's bytes; anything that is not a readable regular file (a folder, a pipe) fails here.
+LoadResult<std::vector<std::uint8_t>> read_asset(const std::filesystem::path& file) {
+    FileRead read = read_file(file);
+    if (!read) return LoadResult<std::vector<std::uint8_t>>::fail(std::move(read.error));
+    return LoadResult<std::vector<std::uint8_t>>::ok(
+        std::vector<std::uint8_t>(read.value->begin(), read.value->end()));
 }
 
 // "Scene3" with prefix "Scene" gives 3.
@@ -75,9 +74,9 @@ AssetServer::AssetServer(std::filesystem::path root, const AssetStores& stores)
                 job = std::move(q->jobs.front());
                 q->jobs.pop_front();
             }
-            std::filesystem::path file = root / job.path;
+            std::filesystem::path file = root / path_from_utf8(job.path);
             Done done{job, LoadResult<Image>::fail("")};
-            auto bytes = read_file(file);
+            auto bytes = read_asset(file);
             if (job.kind == Kind::Image)
                 done.result = bytes ? decode_image(*bytes.value, job.sampler)
                                     : LoadResult<Image>::fail(bytes.error);

@@ -1,4 +1,5 @@
 #include "engine/assets/gltf_loader.hpp"
+#include "engine/platform/utf8_path.hpp"
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -412,10 +413,10 @@ LoadResult<ParsedGltf> parse_gltf(std::span<const std::uint8_t> bytes,
     std::string err, warn;
     bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
     bool ok = binary ? loader.LoadBinaryFromMemory(&m, &err, &warn, bytes.data(),
-                                                   unsigned(bytes.size()), base_dir.string())
+                                                   unsigned(bytes.size()), path_to_utf8(base_dir))
                      : loader.LoadASCIIFromString(&m, &err, &warn,
                                                   reinterpret_cast<const char*>(bytes.data()),
-                                                  unsigned(bytes.size()), base_dir.string());
+                                                  unsigned(bytes.size()), path_to_utf8(base_dir));
     if (!ok) {
         if (err.empty()) err = "not a glTF file";
         std::replace(err.begin(), err.end(), '\n', ' ');

@@ -154,7 +154,7 @@ void SdlBackend::poll_events(InputEvents& out) {
             break;
         }
     }
-    s.translator.flush(out);
+    s.translator.end_poll(out);
 }
 
 void SdlBackend::apply_window(const Window& wanted) {

@@ -270,6 +270,16 @@ std::optional<MouseButton> mouse_button_from_sdl(std::uint8_t button) {
 void SdlEventTranslator::flush(InputEvents& out) {
     if (pending_) out.emplace_back(std::move(*pending_));
     pending_.reset();
+    pending_waited_ = false;
+}
+
+void SdlEventTranslator::end_poll(InputEvents& out) {
+    if (!pending_) return;
+    if (pending_waited_) {
+        flush(out);
+        return;
+    }
+    pending_waited_ = true;
 }
 
 void SdlEventTranslator::translate(const SDL_Event& e, InputEvents& out) {

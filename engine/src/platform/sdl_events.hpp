@@ -32,11 +32,18 @@ struct SdlEventTranslator {
     // the backend.
     void translate(const SDL_Event& e, InputEvents& out);
 
-    // Emits a key-down still waiting for its text; call at the end of each poll.
+    // Emits a key-down still waiting for its text.
     void flush(InputEvents& out);
+
+    // Call at the end of each poll. A key-down whose text has not come yet waits one more poll:
+    // SDL's Windows backend may deliver the text a pump later, and sending the key with its
+    // own character first would type that character twice. One that already waited a poll goes
+    // out with its key's character (a key that types no text, such as Ctrl+C).
+    void end_poll(InputEvents& out);
 
 private:
     std::optional<KeyboardInput> pending_;
+    bool pending_waited_ = false;
     SDL_Scancode pending_scancode_ = SDL_SCANCODE_UNKNOWN;
     bool swallow_text_ = false;
     // Text each held character key typed when it went down, echoed on its release.

@@ -1,5 +1,8 @@
 #include "engine/ui/font_system.hpp"
 
+#include "engine/platform/files.hpp"
+#include "engine/platform/utf8_path.hpp"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -8,6 +11,8 @@
 namespace engine::ui {
 
 struct FontSystem::Face {
+    // FreeType reads the face from these bytes for as long as it lives.
+    std::string bytes;
     FT_Face face = nullptr;
     int current_size = 0;
     ~Face() {
@@ -38,8 +43,14 @@ FontSystem::~FontSystem() {
 }
 
 std::optional<FontId> FontSystem::load_font(const std::string& path) {
+    // Read here rather than by FreeType, whose narrow file names miss non-ASCII folders on Windows.
+    auto bytes = read_file(path_from_utf8(path));
+    if (!bytes) return std::nullopt;
     auto f = std::make_unique<Face>();
-    if (FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), 0, &f->face) != 0)
+    f->bytes = std::move(*bytes.value);
+    if (FT_New_Memory_Face(static_cast<FT_Library>(library_),
+                           reinterpret_cast<const FT_Byte*>(f->bytes.data()),
+                           static_cast<FT_Long>(f->bytes.size()), 0, &f->face) != 0)
         return std::nullopt;
     if (!FT_IS_SCALABLE(f->face)) return std::nullopt;
     faces_.push_back(std::move(f));

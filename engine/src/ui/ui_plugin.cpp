@@ -4,6 +4,7 @@
 #include "engine/platform/button_input.hpp"
 #include "engine/platform/frame_runner.hpp"
 #include "engine/platform/key_code.hpp"
+#include "engine/platform/utf8_path.hpp"
 #include "engine/platform/window.hpp"
 #include "engine/platform/window_plugin.hpp"
 #include "engine/render/gpu_images.hpp"
@@ -116,10 +117,10 @@ void UiPlugin::build(App& app) const {
     UiFonts fonts{FontSystem::create()};
     if (fonts.fonts) {
         const std::filesystem::path asset_font =
-            std::filesystem::path(asset_root) / "fonts" / "DejaVuSans.ttf";
-        if (!fonts.fonts->load_font(asset_font.string()) &&
+            path_from_utf8(asset_root) / "fonts" / "DejaVuSans.ttf";
+        if (!fonts.fonts->load_font(path_to_utf8(asset_font)) &&
             !fonts.fonts->load_font(BRIMLOW_SYSTEM_FONT))
-            log::error("ui", "no default font (" + asset_font.string() + ")");
+            log::error("ui", "no default font (" + path_to_utf8(asset_font) + ")");
     }
     app.insert_resource(std::move(fonts));
     app.init_resource<UiViewport>();

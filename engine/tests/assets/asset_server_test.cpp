@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <thread>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace engine {
 namespace {
 
@@ -22,7 +26,12 @@ protected:
         write("models/arm.glb", {glb.begin(), glb.end()});
         write("models/broken.glb", {'g', 'l', 'T', 'F', 2, 0, 0, 0});
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
+    void TearDown() override {
+        // Quietly: on MinGW, tinygltf's file writer keeps what it wrote open until the process
+        // ends, so Windows refuses to delete it here.
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
 
     void write(const std::string& rel, const std::vector<unsigned char>& bytes) {
         std::ofstream out(root / rel, std::ios::binary);
@@ -140,6 +149,31 @@ TEST_F(AssetServerTest, MissingAndBrokenFilesLogOneLineAndLeaveHandlesEmpty) {
     EXPECT_EQ(stores.scenes.get(broken), nullptr);
     EXPECT_EQ(stores.scenes.get(no_scene), nullptr);
     EXPECT_TRUE(server.is_loaded(good)); // the rest runs on
+}
+
+TEST_F(AssetServerTest, WhatIsNoRegularFileFailsWithOneLineAndNeverStalls) {
+    // A folder where a texture should be, and (where the system has them) a named pipe that no
+    // one writes to: each a plain load failure, while the loads after them go on.
+    std::filesystem::create_directories(root / "textures/water.png");
+    std::vector<std::string> odd = {"textures/water.png"};
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo((root / "textures/pipe.png").c_str(), 0600), 0);
+    odd.push_back("textures/pipe.png");
+#endif
+    AssetServer server(root, stores.view());
+    std::vector<Handle<Image>> failed;
+    for (const auto& path : odd)
+        failed.push_back(server.load_image(path));
+    auto good = server.load_image("textures/a.png");
+    testing::internal::CaptureStderr();
+    pump(server);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), std::ptrdiff_t(odd.size())) << log;
+    for (std::size_t i = 0; i < odd.size(); ++i) {
+        EXPECT_NE(log.find(odd[i]), std::string::npos) << log;
+        EXPECT_EQ(server.load_state(failed[i]), LoadState::Failed) << odd[i];
+    }
+    EXPECT_TRUE(server.is_loaded(good));
 }
 
 TEST_F(AssetServerTest, PathsOutsideTheRootAreRefused) {

@@ -82,6 +82,36 @@ TEST(SdlEvents, KeyWithoutTextFallsBackToItsCharacter) {
     EXPECT_EQ(kb(out[0]).key_code, KeyCode::C);
 }
 
+TEST(SdlEvents, TextThatComesAPollLaterJoinsItsKey) {
+    // Windows: the key-down ends one poll, its text opens the next. One character, typed once.
+    SdlEventTranslator tr;
+    InputEvents first;
+    tr.translate(key(SDL_KEYDOWN, SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON), first);
+    tr.end_poll(first);
+    EXPECT_TRUE(first.empty());
+    InputEvents second;
+    tr.translate(text(":"), second);
+    tr.translate(key(SDL_KEYUP, SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON), second);
+    tr.end_poll(second);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(kb(second[0]), (KeyboardInput{KeyCode::Semicolon, Key::character(":"),
+                                            ButtonState::Pressed, false}));
+    EXPECT_EQ(kb(second[1]).state, ButtonState::Released);
+}
+
+TEST(SdlEvents, KeyWithoutTextGoesOutAfterOneQuietPoll) {
+    SdlEventTranslator tr;
+    InputEvents out;
+    tr.translate(key(SDL_KEYDOWN, SDL_SCANCODE_C, SDLK_c), out);
+    tr.end_poll(out);
+    EXPECT_TRUE(out.empty());
+    tr.end_poll(out); // nothing came: Ctrl+C types no text
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(kb(out[0]).logical_key, Key::character("c"));
+    tr.end_poll(out);
+    EXPECT_EQ(out.size(), 1u);
+}
+
 TEST(SdlEvents, TextWithoutKeyIsACharacterMessage) {
     SdlEventTranslator tr;
     auto out = translate(tr, {text("—")});

@@ -222,7 +222,9 @@ TEST(DecodeBudget, CountsWhatTheDecoderBuildsAsItBuildsIt) {
         EXPECT_EQ(over.error().budget, c.need - 1) << c.name;
         // Lists of empty elements describe many times their size: the budget is what stops
         // them, not the frame's length.
-        if (c.message.value.index() != 3) EXPECT_LT(body.size() * 7, c.need) << c.name;
+        if (c.message.value.index() != 3) {
+            EXPECT_LT(body.size() * 7, c.need) << c.name;
+        }
     }
 }
 

@@ -9,13 +9,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
-#include <unistd.h>
+#include <random>
 
 namespace assetgen::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A name no other test process uses at the same time.
+std::string unique_suffix() {
+    return std::to_string(std::random_device{}());
+}
 
 std::string read_all(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -23,8 +27,7 @@ std::string read_all(const fs::path& p) {
 }
 
 TEST(Generate, WritesEveryAssetTheGameLoadsWithTheSameBytesAsTheBuild) {
-    const fs::path root =
-        fs::temp_directory_path() / ("assetgen_test_run_" + std::to_string(getpid()));
+    const fs::path root = fs::temp_directory_path() / ("assetgen_test_run_" + unique_suffix());
     fs::remove_all(root);
     const auto start = std::chrono::steady_clock::now();
     const Status s = generate_all(root.string());
@@ -46,8 +49,7 @@ TEST(Generate, WritesEveryAssetTheGameLoadsWithTheSameBytesAsTheBuild) {
 }
 
 TEST(Generate, ReportsAnUnwritableRoot) {
-    const fs::path file =
-        fs::temp_directory_path() / ("assetgen_test_file_" + std::to_string(getpid()));
+    const fs::path file = fs::temp_directory_path() / ("assetgen_test_file_" + unique_suffix());
     std::ofstream(file) << "x";
     const Status s = generate_all((file / "sub").string());
     EXPECT_FALSE(s.ok);

@@ -78,8 +78,6 @@ TEST(GameRules, CountsAreBounded) {
 // A core with named connections and a request record; every call is at the same Unix time.
 class Core : public ::testing::Test {
 protected:
-    void TearDown() override { std::filesystem::remove(record); }
-
     using Id = ServerCore::ConnId;
 
     Id connect() {
@@ -109,6 +107,15 @@ protected:
 
     std::filesystem::path record = std::filesystem::temp_directory_path() /
                                    ("devserver-record-" + std::to_string(std::random_device{}()));
+    // Removes the record once the core has closed it (Windows deletes no open file); declared
+    // before the core, so it goes after it.
+    struct RemovedAtEnd {
+        std::filesystem::path file;
+        ~RemovedAtEnd() {
+            std::error_code ec;
+            std::filesystem::remove(file, ec);
+        }
+    } record_removal{record};
     ServerCore core{{default_seed, record}};
     double now = 1'000'000.0;
 };

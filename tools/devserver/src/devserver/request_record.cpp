@@ -146,7 +146,12 @@ std::string describe(const std::vector<ServerMessage>& replies) {
 }
 
 RequestRecord::RequestRecord(const std::filesystem::path& file) {
+#ifdef _WIN32
+    // Windows paths are wide; the narrow fopen would read them in the system's code page.
+    file_.reset(_wfopen(file.c_str(), L"w"));
+#else
     file_.reset(std::fopen(file.c_str(), "w"));
+#endif
 }
 
 void RequestRecord::write(std::uint64_t connection, const std::string& who,
