@@ -132,8 +132,8 @@ void App::run_schedule(ScheduleId id) {
                 detail::SystemEntry& e = s.systems[index];
                 const auto start = std::chrono::steady_clock::now();
                 const bool ran = run_entry(world_, e);
-                observer_({id, index, e.fn, &e.labels, ran,
-                           std::chrono::steady_clock::now() - start});
+                observer_(
+                    {id, index, e.fn, &e.labels, ran, std::chrono::steady_clock::now() - start});
             }
         }
     }
