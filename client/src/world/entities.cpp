@@ -13,10 +13,12 @@
 #include "world/entity_cap.hpp"
 #include "world/mod.hpp"
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace client::world::entities {
@@ -40,9 +42,28 @@ glm::quat yaw_rotation(float yaw) {
     return glm::quat(std::cos(yaw / 2.0f), 0.0f, std::sin(yaw / 2.0f), 0.0f);
 }
 
+// The map's corner heights as far as they have been asked for: the island never changes, and
+// the ground under every entity is looked up each time the server moves it.
+struct CornerHeights {
+    static constexpr std::int32_t lo = -1;
+    static constexpr std::int32_t span = shared::map::map_size + 3; // corners -1 ..= size + 1
+    std::vector<float> heights;                                     // NaN: not worked out yet
+
+    float operator()(std::int32_t vx, std::int32_t vz) {
+        if (vx < lo || vz < lo || vx >= lo + span || vz >= lo + span)
+            return shared::map::vertex_height(vx, vz);
+        if (heights.empty())
+            heights.assign(static_cast<std::size_t>(span * span),
+                           std::numeric_limits<float>::quiet_NaN());
+        float& h = heights[static_cast<std::size_t>((vz - lo) * span + (vx - lo))];
+        if (std::isnan(h)) h = shared::map::vertex_height(vx, vz);
+        return h;
+    }
+};
+
 // The ground point of a wire position.
-glm::vec3 ground_point(const shared::proto::Vec2& p) {
-    return {p.x, shared::map::ground_height(p.x, p.y), p.y};
+glm::vec3 ground_point(const shared::proto::Vec2& p, CornerHeights& corners) {
+    return {p.x, shared::map::ground_height_from(p.x, p.y, corners), p.y};
 }
 
 // A mob's slots: walk, attack, idle, and idle again for sit.
@@ -65,38 +86,103 @@ engine::Handle<engine::Scene> mob_scene(const WorldAssets& a, shared::proto::Mob
     return a.skeleton_scene;
 }
 
-struct Existing {
+// A world entity as this system last saw it, by snapshot key.
+struct Known {
     engine::Entity entity;
-    bool matches = false; // holds every component of the update
+    bool matches = false;       // holds every component of the update
+    std::uint64_t seen = 0;     // the last run whose snapshot held its key
+    shared::proto::Vec2 wire{}; // the last server position handed over ...
+    glm::vec3 ground{0.0f};     // ... and its ground point
+    bool placed = false;        // wire and ground are set
 };
 
-// Updates the existing entity or queues the spawn of a new one.
-void upsert(engine::World& world, const std::unordered_map<EntityId, Existing>& existing,
-            std::unordered_set<EntityId>& seen, Entry entry, const std::string& my_key, float dt) {
-    seen.insert(entry.id);
-    if (auto it = existing.find(entry.id); it != existing.end()) {
-        if (!it->second.matches) return;
-        const engine::Entity e = it->second.entity;
-        auto* target = world.get_mut<RenderTarget>(e);
-        const glm::vec3 current = target->position;
-        if (auto* moving = world.get_mut<Moving>(e)) {
-            const glm::vec3 d = entry.pos - current;
-            if (glm::dot(d, d) > 0.000001f) {
-                moving->since = 0.0f;
-                moving->moving = true;
-            } else {
-                moving->since += dt;
-                const glm::vec3 lag = current - world.get<engine::Transform>(e)->translation;
-                moving->moving = moving->since < 0.18f || glm::dot(lag, lag) > 0.004f;
-            }
-        }
-        if (entry.seated) {
-            if (auto* seated = world.get_mut<Seated>(e)) seated->value = *entry.seated;
-        }
-        target->position = entry.pos;
-        world.get_mut<YawTarget>(e)->value = entry.yaw;
-        return;
+// Text keys looked up without building a string.
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept {
+        return std::hash<std::string_view>{}(s);
     }
+};
+
+// What sync_entities keeps between runs: the world entities by identity (rebuilt whenever an
+// identity or one of the updated components is added, removed or rewritten elsewhere).
+struct Known3 {
+    std::unordered_map<std::string, Known, KeyHash, std::equal_to<>> characters;
+    std::unordered_map<std::uint32_t, Known> mobs;
+    std::unordered_map<std::string, Known, KeyHash, std::equal_to<>> npcs;
+    std::uint64_t run = 0;
+    std::array<std::uint64_t, 4> versions{~0ull, ~0ull, ~0ull, ~0ull};
+    bool valid = false;
+};
+
+std::array<std::uint64_t, 4> pool_versions(const engine::World& world) {
+    return {world.structure_version<EntityId>(), world.structure_version<RenderTarget>(),
+            world.structure_version<YawTarget>(), world.structure_version<engine::Transform>()};
+}
+
+void rebuild_known(engine::World& world, Known3& known) {
+    known.characters.clear();
+    known.mobs.clear();
+    known.npcs.clear();
+    // The first entity of an identity in query order is the one that is updated.
+    for (auto [e, id] : world.query<engine::Entity, const EntityId>()) {
+        const bool matches = world.has<RenderTarget>(e) && world.has<YawTarget>(e) &&
+                             world.has<engine::Transform>(e);
+        const Known k{e, matches};
+        if (const auto* p = std::get_if<EntityId::Player>(&id.value))
+            known.characters.emplace(p->key, k);
+        else if (const auto* m = std::get_if<EntityId::Mob>(&id.value))
+            known.mobs.emplace(m->id, k);
+        else
+            known.npcs.emplace(std::get<EntityId::Npc>(id.value).key, k);
+    }
+    known.versions = pool_versions(world);
+    known.valid = true;
+}
+
+// True when some identity was rewritten in place since the last run.
+bool identities_rewritten(engine::World& world) {
+    for (auto [e] : world.query<engine::Entity>(engine::Changed<EntityId>{})) {
+        (void)e;
+        return true;
+    }
+    return false;
+}
+
+// Hands a known entity its entry's new server position, facing and seat.
+void update_known(engine::World& world, Known& k, const shared::proto::Vec2& wire, float yaw,
+                  std::optional<bool> seated, float dt, CornerHeights& corners) {
+    if (!k.matches) return;
+    // The ground under an unchanged server position is the one found last time.
+    if (!k.placed || !(k.wire.x == wire.x && k.wire.y == wire.y)) {
+        k.ground = ground_point(wire, corners);
+        k.wire = wire;
+        k.placed = true;
+    }
+    const glm::vec3 pos = k.ground;
+    const engine::Entity e = k.entity;
+    auto* target = world.get_mut<RenderTarget>(e);
+    const glm::vec3 current = target->position;
+    if (auto* moving = world.get_mut<Moving>(e)) {
+        const glm::vec3 d = pos - current;
+        if (glm::dot(d, d) > 0.000001f) {
+            moving->since = 0.0f;
+            moving->moving = true;
+        } else {
+            moving->since += dt;
+            const glm::vec3 lag = current - world.get<engine::Transform>(e)->translation;
+            moving->moving = moving->since < 0.18f || glm::dot(lag, lag) > 0.004f;
+        }
+    }
+    if (seated) {
+        if (auto* s = world.get_mut<Seated>(e)) s->value = *seated;
+    }
+    target->position = pos;
+    world.get_mut<YawTarget>(e)->value = yaw;
+}
+
+// Queues the spawn of a new world entity for a snapshot entry.
+void spawn_entity(engine::World& world, Entry entry, const std::string& my_key) {
     engine::Commands& cmd = world.commands();
     engine::Transform t;
     t.translation = entry.pos;
@@ -114,6 +200,13 @@ void upsert(engine::World& world, const std::unordered_map<EntityId, Existing>& 
     if (local) cmd.insert(e, LocalPlayer{});
 }
 
+// Despawns the entities of `map` whose key the snapshot no longer holds.
+template <class Map>
+void despawn_unseen(engine::World& world, const Map& map, std::uint64_t run) {
+    for (const auto& [key, k] : map)
+        if (k.matches && k.seen != run) world.commands().despawn_recursive(k.entity);
+}
+
 } // namespace
 
 void sync_entities(engine::World& world) {
@@ -124,12 +217,11 @@ void sync_entities(engine::World& world) {
     const std::string my_key = session ? session->char_key() : std::string();
     const float dt = world.resource<engine::Time>().delta_secs;
 
-    std::unordered_map<EntityId, Existing> existing;
-    for (auto [e, id] : world.query<engine::Entity, const EntityId>()) {
-        const bool matches = world.has<RenderTarget>(e) && world.has<YawTarget>(e) &&
-                             world.has<engine::Transform>(e);
-        existing.emplace(id, Existing{e, matches});
-    }
+    Known3& known = world.local<Known3>();
+    CornerHeights& corners = world.local<CornerHeights>();
+    if (!known.valid || known.versions != pool_versions(world) || identities_rewritten(world))
+        rebuild_known(world, known);
+    const std::uint64_t run = ++known.run;
 
     const auto& snap = state->snapshot;
     // Past the cap only the entries nearest to the own character get an entity.
@@ -140,30 +232,47 @@ void sync_entities(engine::World& world) {
     std::size_t entry = 0;
     const auto kept = [&] { return keep.empty() || keep[entry++]; };
 
-    std::unordered_set<EntityId> seen;
-    seen.reserve(snap.characters.size() + snap.mobs.size() + snap.npcs.size());
-    for (const auto& [key, c] : snap.characters)
-        if (kept())
-            upsert(world, existing, seen,
-                   Entry{EntityId{EntityId::Player{key}}, ground_point(c.position), c.facing,
-                         assets->player_scene, anim::AnimClips{assets->player_clips}, c.seated},
-                   my_key, dt);
-    for (const auto& [id, m] : snap.mobs)
-        if (kept())
-            upsert(world, existing, seen,
-                   Entry{EntityId{EntityId::Mob{id}}, ground_point(m.position), m.facing,
-                         mob_scene(*assets, m.kind), mob_clips(*assets, m.kind), std::nullopt},
-                   my_key, dt);
-    for (const auto& [key, n] : snap.npcs)
-        if (kept())
-            upsert(world, existing, seen,
-                   Entry{EntityId{EntityId::Npc{key}}, ground_point(n.position), n.facing,
-                         assets->vendor_scene, std::nullopt, std::nullopt},
-                   my_key, dt);
-
-    for (const auto& [id, ex] : existing) {
-        if (ex.matches && !seen.contains(id)) world.commands().despawn_recursive(ex.entity);
+    for (const auto& [key, c] : snap.characters) {
+        if (!kept()) continue;
+        if (auto it = known.characters.find(std::string_view(key)); it != known.characters.end()) {
+            it->second.seen = run;
+            update_known(world, it->second, c.position, c.facing, c.seated, dt, corners);
+        } else {
+            spawn_entity(world,
+                         Entry{EntityId{EntityId::Player{key}}, ground_point(c.position, corners),
+                               c.facing, assets->player_scene,
+                               anim::AnimClips{assets->player_clips}, c.seated},
+                         my_key);
+        }
     }
+    for (const auto& [id, m] : snap.mobs) {
+        if (!kept()) continue;
+        if (auto it = known.mobs.find(id); it != known.mobs.end()) {
+            it->second.seen = run;
+            update_known(world, it->second, m.position, m.facing, std::nullopt, dt, corners);
+        } else {
+            spawn_entity(world,
+                         Entry{EntityId{EntityId::Mob{id}}, ground_point(m.position, corners),
+                               m.facing, mob_scene(*assets, m.kind), mob_clips(*assets, m.kind),
+                               std::nullopt},
+                         my_key);
+        }
+    }
+    for (const auto& [key, n] : snap.npcs) {
+        if (!kept()) continue;
+        if (auto it = known.npcs.find(std::string_view(key)); it != known.npcs.end()) {
+            it->second.seen = run;
+            update_known(world, it->second, n.position, n.facing, std::nullopt, dt, corners);
+        } else {
+            spawn_entity(world,
+                         Entry{EntityId{EntityId::Npc{key}}, ground_point(n.position, corners),
+                               n.facing, assets->vendor_scene, std::nullopt, std::nullopt},
+                         my_key);
+        }
+    }
+    despawn_unseen(world, known.characters, run);
+    despawn_unseen(world, known.mobs, run);
+    despawn_unseen(world, known.npcs, run);
 }
 
 // The angle about the vertical axis of a rotation (first angle of its Y, X, Z decomposition).

@@ -53,13 +53,15 @@ void setup_game(engine::World& world) {
 
     const auto& a = world.resource<assets::WorldAssets>();
     auto& meshes = world.resource_mut<engine::Assets<engine::Mesh>>();
-    for (terrain::TerrainChunk& chunk : terrain::build_terrain()) {
+    engine::TaskPool* pool = world.try_resource_mut_unmarked<engine::TaskPool>();
+    for (terrain::TerrainChunk& chunk : terrain::build_terrain(pool)) {
         cmd.spawn(GameEntity{}, engine::Mesh3d{meshes.add(std::move(chunk.mesh))},
                   engine::MeshMaterial3d{a.terrain_materials[static_cast<std::size_t>(chunk.kind)]},
                   engine::Transform{});
     }
     cmd.spawn(GameEntity{}, terrain::WaterSurface{}, engine::NotShadowCaster{},
-              engine::NotShadowReceiver{}, engine::Mesh3d{meshes.add(terrain::build_water_mesh())},
+              engine::NotShadowReceiver{},
+              engine::Mesh3d{meshes.add(terrain::build_water_mesh(pool))},
               engine::MeshMaterial3d{a.water_material}, engine::Transform{});
     cmd.spawn(GameEntity{}, engine::Mesh3d{meshes.add(terrain::build_deep_plane())},
               engine::MeshMaterial3d{a.deep_material}, engine::Transform{});

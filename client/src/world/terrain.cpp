@@ -1,5 +1,6 @@
 #include "world/terrain.hpp"
 
+#include "engine/app/task_pool.hpp"
 #include "engine/app/time.hpp"
 #include "engine/assets/gltf.hpp"
 #include "engine/assets/handle.hpp"
@@ -9,6 +10,7 @@
 #include "world/assets.hpp"
 #include "world/mod.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -29,14 +31,74 @@ glm::vec3 unit_or_up(glm::vec3 v) {
     return v * inv;
 }
 
-bool is_kind(std::int32_t x, std::int32_t z, TileKind k) {
-    return shared::map::tile_kind(x, z) == k;
+// Calls row(i) for i in [0, n), side by side when a pool is given.
+template <class F>
+void rows(engine::TaskPool* pool, std::size_t n, F&& row) {
+    auto some = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            row(i);
+    };
+    if (pool)
+        pool->for_each_chunk(n, 16, some);
+    else
+        some(0, n);
 }
 
+// The tiles and corners of one rectangle of the map, each read from the map once: tile kinds
+// for tiles x0 - 1 ..= x1 and z0 - 1 ..= z1, corner heights for corners x0 ..= x1, z0 ..= z1.
+// Answers exactly as tile_kind and vertex_height do.
+class MapArea {
+public:
+    // With a worker pool, rows are read side by side.
+    MapArea(std::int32_t x0, std::int32_t z0, std::int32_t x1, std::int32_t z1,
+            engine::TaskPool* pool)
+        : x0_(x0), z0_(z0), w_(x1 - x0 + 2), cw_(x1 - x0 + 1) {
+        const std::int32_t h = z1 - z0 + 2;
+        kinds_.resize(static_cast<std::size_t>(w_ * h));
+        std::vector<float> heights(kinds_.size());
+        rows(pool, static_cast<std::size_t>(h), [&](std::size_t z) {
+            for (std::int32_t x = 0; x < w_; ++x) {
+                const std::int32_t tx = x0 - 1 + x, tz = z0 - 1 + static_cast<std::int32_t>(z);
+                const TileKind k = shared::map::tile_kind(tx, tz);
+                const std::size_t i =
+                    z * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x);
+                kinds_[i] = k;
+                heights[i] = k == TileKind::Wood ? 0.2f : shared::map::tile_height_of(k, tx, tz);
+            }
+        });
+        const std::int32_t ch = z1 - z0 + 1;
+        corners_.resize(static_cast<std::size_t>(cw_ * ch));
+        rows(pool, static_cast<std::size_t>(ch), [&](std::size_t z) {
+            for (std::int32_t x = 0; x < cw_; ++x) {
+                // Tiles (x - 1, z - 1), (x, z - 1), (x - 1, z), (x, z) of the corner, in area
+                // cells.
+                const std::size_t a =
+                    z * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x);
+                const std::size_t b = a + static_cast<std::size_t>(w_);
+                const TileKind k[4] = {kinds_[a], kinds_[a + 1], kinds_[b], kinds_[b + 1]};
+                const float hh[4] = {heights[a], heights[a + 1], heights[b], heights[b + 1]};
+                corners_[z * static_cast<std::size_t>(cw_) + static_cast<std::size_t>(x)] =
+                    shared::map::vertex_height_of(k, hh);
+            }
+        });
+    }
+    TileKind kind(std::int32_t x, std::int32_t z) const {
+        return kinds_[static_cast<std::size_t>((z - z0_ + 1) * w_ + (x - x0_ + 1))];
+    }
+    float corner(std::int32_t vx, std::int32_t vz) const {
+        return corners_[static_cast<std::size_t>((vz - z0_) * cw_ + (vx - x0_))];
+    }
+
+private:
+    std::int32_t x0_, z0_, w_, cw_;
+    std::vector<TileKind> kinds_;
+    std::vector<float> corners_;
+};
+
 // Appends two posts and a rail along the water edge from a to b.
-void push_railing(MeshParts& p, glm::ivec2 a, glm::ivec2 b) {
-    const float ha = shared::map::vertex_height(a.x, a.y);
-    const float hb = shared::map::vertex_height(b.x, b.y);
+void push_railing(MeshParts& p, const MapArea& map, glm::ivec2 a, glm::ivec2 b) {
+    const float ha = map.corner(a.x, a.y);
+    const float hb = map.corner(b.x, b.y);
     const float top = std::max(ha, hb) + 0.52f;
     const glm::vec2 fa(a), fb(b);
     for (float t : {0.33333334f, 0.6666667f}) {
@@ -58,13 +120,26 @@ void push_railing(MeshParts& p, glm::ivec2 a, glm::ivec2 b) {
     push_cuboid(p.positions, p.normals, p.uvs, p.indices, lo, hi);
 }
 
+// The sides of wood tile (x, z) with a railing, in the order they are built: (neighbour, edge).
+struct Side {
+    glm::ivec2 neighbour, a, b;
+};
+std::array<Side, 4> sides_of(std::int32_t x, std::int32_t z) {
+    return {{
+        {{x, z - 1}, {x, z}, {x + 1, z}},
+        {{x + 1, z}, {x + 1, z}, {x + 1, z + 1}},
+        {{x, z + 1}, {x, z + 1}, {x + 1, z + 1}},
+        {{x - 1, z}, {x, z}, {x, z + 1}},
+    }};
+}
+
 // Appends tile (x, z) of kind k, with its railings when it is wood.
-void push_tile(MeshParts& p, std::int32_t x, std::int32_t z, TileKind k) {
+void push_tile(MeshParts& p, const MapArea& map, std::int32_t x, std::int32_t z, TileKind k) {
     const auto b = static_cast<std::uint32_t>(p.positions.size());
-    const float h00 = shared::map::vertex_height(x, z);
-    const float h10 = shared::map::vertex_height(x + 1, z);
-    const float h11 = shared::map::vertex_height(x + 1, z + 1);
-    const float h01 = shared::map::vertex_height(x, z + 1);
+    const float h00 = map.corner(x, z);
+    const float h10 = map.corner(x + 1, z);
+    const float h11 = map.corner(x + 1, z + 1);
+    const float h01 = map.corner(x, z + 1);
     const float fx = static_cast<float>(x), fz = static_cast<float>(z);
     const glm::vec3 c[4] = {
         {fx, h00, fz}, {fx + 1, h10, fz}, {fx + 1, h11, fz + 1}, {fx, h01, fz + 1}};
@@ -81,7 +156,8 @@ void push_tile(MeshParts& p, std::int32_t x, std::int32_t z, TileKind k) {
             p.uvs.push_back(turns[(s + i) % 4]);
     } else {
         // Planks run along the bridge: swap the axes on bridges that run along z.
-        const bool along_z = is_kind(x, z - 1, TileKind::Wood) || is_kind(x, z + 1, TileKind::Wood);
+        const bool along_z =
+            map.kind(x, z - 1) == TileKind::Wood || map.kind(x, z + 1) == TileKind::Wood;
         for (const glm::vec3& corner : c) {
             const glm::vec2 uv(corner.x / 3.0f, corner.z / 3.0f);
             p.uvs.push_back(along_z ? glm::vec2(uv.y, uv.x) : uv);
@@ -90,18 +166,45 @@ void push_tile(MeshParts& p, std::int32_t x, std::int32_t z, TileKind k) {
     for (std::uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u})
         p.indices.push_back(b + i);
     if (k != TileKind::Wood) return;
-    const struct {
-        glm::ivec2 neighbour, a, b;
-    } sides[4] = {
-        {{x, z - 1}, {x, z}, {x + 1, z}},
-        {{x + 1, z}, {x + 1, z}, {x + 1, z + 1}},
-        {{x, z + 1}, {x, z + 1}, {x + 1, z + 1}},
-        {{x - 1, z}, {x, z}, {x, z + 1}},
-    };
-    for (const auto& side : sides) {
-        if (is_kind(side.neighbour.x, side.neighbour.y, TileKind::Water))
-            push_railing(p, side.a, side.b);
+    for (const Side& side : sides_of(x, z)) {
+        if (map.kind(side.neighbour.x, side.neighbour.y) == TileKind::Water)
+            push_railing(p, map, side.a, side.b);
     }
+}
+
+// The meshes of one 64 x 64 chunk, by kind in TileKind order; empty kinds are left out.
+std::vector<TerrainChunk> build_chunk(std::int32_t cx, std::int32_t cz) {
+    const std::int32_t x0 = 64 * cx, z0 = 64 * cz;
+    const MapArea map(x0, z0, x0 + 64, z0 + 64, nullptr);
+    // Room for every vertex up front: four per tile, 72 per railing side.
+    std::array<std::size_t, 6> vertices{};
+    for (std::int32_t z = z0; z < z0 + 64; ++z) {
+        for (std::int32_t x = x0; x < x0 + 64; ++x) {
+            const TileKind k = map.kind(x, z);
+            vertices[static_cast<std::size_t>(k)] += 4;
+            if (k != TileKind::Wood) continue;
+            for (const Side& side : sides_of(x, z))
+                if (map.kind(side.neighbour.x, side.neighbour.y) == TileKind::Water)
+                    vertices[static_cast<std::size_t>(k)] += 72;
+        }
+    }
+    std::vector<TerrainChunk> out;
+    for (std::uint8_t kv = 0; kv < 6; ++kv) {
+        if (vertices[kv] == 0) continue;
+        const auto k = static_cast<TileKind>(kv);
+        MeshParts parts;
+        parts.positions.reserve(vertices[kv]);
+        parts.normals.reserve(vertices[kv]);
+        parts.uvs.reserve(vertices[kv]);
+        parts.indices.reserve(vertices[kv] / 2 * 3);
+        for (std::int32_t z = z0; z < z0 + 64; ++z) {
+            for (std::int32_t x = x0; x < x0 + 64; ++x) {
+                if (map.kind(x, z) == k) push_tile(parts, map, x, z, k);
+            }
+        }
+        out.push_back({k, std::move(parts).into_mesh()});
+    }
+    return out;
 }
 
 } // namespace
@@ -135,35 +238,59 @@ void push_cuboid(std::vector<glm::vec3>& positions, std::vector<glm::vec3>& norm
     }
 }
 
+std::pair<std::size_t, std::size_t> MeshParts::push_size(const engine::Mesh& mesh) {
+    const std::size_t n = mesh.positions.size();
+    if (n == 0) return {0, 0};
+    if (const auto* i16 = std::get_if<engine::Indices16>(&mesh.indices)) return {n, i16->size()};
+    if (const auto* i32 = std::get_if<engine::Indices32>(&mesh.indices)) return {n, i32->size()};
+    return {n, n};
+}
+
 void MeshParts::push(const engine::Mesh& mesh, const glm::mat4& m) {
-    const auto b = static_cast<std::uint32_t>(positions.size());
+    const auto [n, count] = push_size(mesh);
+    if (n == 0) return;
+    const std::size_t vertex = positions.size(), index = indices.size();
+    positions.resize(vertex + n);
+    normals.resize(vertex + n);
+    uvs.resize(vertex + n);
+    indices.resize(index + count);
+    write(mesh, m, vertex, index);
+}
+
+void MeshParts::write(const engine::Mesh& mesh, const glm::mat4& m, std::size_t vertex,
+                      std::size_t index) {
+    const auto b = static_cast<std::uint32_t>(vertex);
     const std::size_t n = mesh.positions.size();
     if (n == 0) return;
+    glm::vec3* pos = positions.data() + vertex;
     for (const glm::vec3& p : mesh.positions)
-        positions.push_back(glm::vec3(m * glm::vec4(p, 1.0f)));
+        *pos++ = glm::vec3(m * glm::vec4(p, 1.0f));
     const glm::vec3 c0(m[0]), c1(m[1]), c2(m[2]);
     const float det = glm::dot(c0, glm::cross(c1, c2));
     const glm::mat3 normal_matrix(glm::cross(c1, c2) / det, glm::cross(c2, c0) / det,
                                   glm::cross(c0, c1) / det);
+    glm::vec3* nrm_out = normals.data() + vertex;
     if (mesh.normals.size() == n) {
         for (const glm::vec3& nrm : mesh.normals)
-            normals.push_back(unit_or_up(normal_matrix * nrm));
+            *nrm_out++ = unit_or_up(normal_matrix * nrm);
     } else {
-        normals.insert(normals.end(), n, glm::vec3(0.0f, 1.0f, 0.0f));
+        std::fill(nrm_out, nrm_out + n, glm::vec3(0.0f, 1.0f, 0.0f));
     }
+    glm::vec2* uv_out = uvs.data() + vertex;
     if (mesh.uv0.size() == n)
-        uvs.insert(uvs.end(), mesh.uv0.begin(), mesh.uv0.end());
+        std::copy(mesh.uv0.begin(), mesh.uv0.end(), uv_out);
     else
-        uvs.insert(uvs.end(), n, glm::vec2(0.0f));
+        std::fill(uv_out, uv_out + n, glm::vec2(0.0f));
+    std::uint32_t* idx = indices.data() + index;
     if (const auto* i16 = std::get_if<engine::Indices16>(&mesh.indices)) {
         for (std::uint16_t i : *i16)
-            indices.push_back(b + i);
+            *idx++ = b + i;
     } else if (const auto* i32 = std::get_if<engine::Indices32>(&mesh.indices)) {
         for (std::uint32_t i : *i32)
-            indices.push_back(b + i);
+            *idx++ = b + i;
     } else {
         for (std::uint32_t i = 0; i < n; ++i)
-            indices.push_back(b + i);
+            *idx++ = b + i;
     }
 }
 
@@ -176,47 +303,77 @@ engine::Mesh MeshParts::into_mesh() && {
     return mesh;
 }
 
-std::vector<TerrainChunk> build_terrain() {
+std::vector<TerrainChunk> build_terrain(engine::TaskPool* pool) {
+    // Chunks are built side by side and joined in their fixed order.
+    std::array<std::vector<TerrainChunk>, 25> built;
+    auto build = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            built[i] =
+                build_chunk(static_cast<std::int32_t>(i % 5), static_cast<std::int32_t>(i / 5));
+    };
+    if (pool)
+        pool->for_each_chunk(built.size(), 1, build);
+    else
+        build(0, built.size());
     std::vector<TerrainChunk> chunks;
-    for (std::int32_t cz = 0; cz < 5; ++cz) {
-        for (std::int32_t cx = 0; cx < 5; ++cx) {
-            for (std::uint8_t kv = 0; kv < 6; ++kv) {
-                const auto k = static_cast<TileKind>(kv);
-                MeshParts parts;
-                for (std::int32_t z = 64 * cz; z < 64 * cz + 64; ++z) {
-                    for (std::int32_t x = 64 * cx; x < 64 * cx + 64; ++x) {
-                        if (shared::map::tile_kind(x, z) == k) push_tile(parts, x, z, k);
-                    }
-                }
-                if (parts.indices.empty()) continue;
-                chunks.push_back({k, std::move(parts).into_mesh()});
-            }
-        }
-    }
+    for (auto& list : built)
+        for (TerrainChunk& c : list)
+            chunks.push_back(std::move(c));
     return chunks;
 }
 
-engine::Mesh build_water_mesh() {
-    MeshParts p;
-    for (std::int32_t z0 = -12; z0 <= 330; z0 += 2) {
-        for (std::int32_t x0 = -12; x0 <= 330; x0 += 2) {
-            bool wet = false;
-            for (std::int32_t j = 0; j <= 2 && !wet; ++j) {
-                for (std::int32_t i = 0; i <= 2 && !wet; ++i)
-                    wet = shared::map::vertex_height(x0 + i, z0 + j) < 0.02f;
+engine::Mesh build_water_mesh(engine::TaskPool* pool) {
+    constexpr std::int32_t lo = -12, hi = 330, step = 2;
+    constexpr std::int32_t rows = (hi - lo) / step + 1;
+    // Corners up to hi + 2 are read by the last quads.
+    const MapArea map(lo, lo, hi + step, hi + step, pool);
+    // Each row of quads on its own, then joined in row order with their index offsets.
+    std::vector<MeshParts> row_parts(rows);
+    auto build_rows = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t r = begin; r < end; ++r) {
+            const std::int32_t z0 = lo + static_cast<std::int32_t>(r) * step;
+            MeshParts& p = row_parts[r];
+            for (std::int32_t x0 = lo; x0 <= hi; x0 += step) {
+                bool wet = false;
+                for (std::int32_t j = 0; j <= 2 && !wet; ++j) {
+                    for (std::int32_t i = 0; i <= 2 && !wet; ++i)
+                        wet = map.corner(x0 + i, z0 + j) < 0.02f;
+                }
+                if (!wet) continue;
+                const auto b = static_cast<std::uint32_t>(p.positions.size());
+                const float fx = static_cast<float>(x0), fz = static_cast<float>(z0);
+                for (glm::vec2 c : {glm::vec2(fx, fz), glm::vec2(fx + 2, fz),
+                                    glm::vec2(fx + 2, fz + 2), glm::vec2(fx, fz + 2)}) {
+                    p.positions.emplace_back(c.x, 0.0f, c.y);
+                    p.normals.emplace_back(0.0f, 1.0f, 0.0f);
+                    p.uvs.push_back(c * 0.14285715f);
+                }
+                for (std::uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u})
+                    p.indices.push_back(b + i);
             }
-            if (!wet) continue;
-            const auto b = static_cast<std::uint32_t>(p.positions.size());
-            const float fx = static_cast<float>(x0), fz = static_cast<float>(z0);
-            for (glm::vec2 c : {glm::vec2(fx, fz), glm::vec2(fx + 2, fz), glm::vec2(fx + 2, fz + 2),
-                                glm::vec2(fx, fz + 2)}) {
-                p.positions.emplace_back(c.x, 0.0f, c.y);
-                p.normals.emplace_back(0.0f, 1.0f, 0.0f);
-                p.uvs.push_back(c * 0.14285715f);
-            }
-            for (std::uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u})
-                p.indices.push_back(b + i);
         }
+    };
+    if (pool)
+        pool->for_each_chunk(row_parts.size(), 8, build_rows);
+    else
+        build_rows(0, row_parts.size());
+    std::size_t vertices = 0, indices = 0;
+    for (const MeshParts& r : row_parts) {
+        vertices += r.positions.size();
+        indices += r.indices.size();
+    }
+    MeshParts p;
+    p.positions.reserve(vertices);
+    p.normals.reserve(vertices);
+    p.uvs.reserve(vertices);
+    p.indices.reserve(indices);
+    for (const MeshParts& r : row_parts) {
+        const auto b = static_cast<std::uint32_t>(p.positions.size());
+        p.positions.insert(p.positions.end(), r.positions.begin(), r.positions.end());
+        p.normals.insert(p.normals.end(), r.normals.begin(), r.normals.end());
+        p.uvs.insert(p.uvs.end(), r.uvs.begin(), r.uvs.end());
+        for (std::uint32_t i : r.indices)
+            p.indices.push_back(b + i);
     }
     return std::move(p).into_mesh();
 }
@@ -296,19 +453,39 @@ void merge_props(engine::World& world) {
             if (!children.count(h)) roots[f].push_back(h);
         }
     }
+    if (!complete) return;
+    engine::TaskPool* pool = world.try_resource_mut_unmarked<engine::TaskPool>();
 
+    // The props in scan order: rows looked at side by side, then joined.
+    std::vector<std::vector<std::pair<std::int32_t, Prop>>> rows(shared::map::map_size);
+    auto scan = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t z = begin; z < end; ++z)
+            for (std::int32_t x = 0; x < shared::map::map_size; ++x)
+                if (const auto prop = prop_on_tile(x, static_cast<std::int32_t>(z)))
+                    rows[z].emplace_back(x, *prop);
+    };
+    if (pool)
+        pool->for_each_chunk(rows.size(), 16, scan);
+    else
+        scan(0, rows.size());
+
+    // Every primitive placed, in the order the merged lists take them: prop by prop, depth
+    // first, last pushed first.
+    using Material = std::optional<engine::Handle<engine::StandardMaterial>>;
+    struct Placed {
+        const engine::Mesh* mesh;
+        glm::mat4 transform;
+        std::size_t vertex = 0, index = 0; // where it goes in its material's lists
+    };
+    std::map<Material, std::vector<Placed>> merged;
     const auto& meshes = world.resource<engine::Assets<engine::Mesh>>();
-    std::map<std::optional<engine::Handle<engine::StandardMaterial>>, MeshParts> merged;
     std::vector<std::pair<engine::Handle<engine::GltfNode>, glm::mat4>> stack;
     for (std::int32_t z = 0; z < shared::map::map_size && complete; ++z) {
-        for (std::int32_t x = 0; x < shared::map::map_size && complete; ++x) {
-            const std::optional<Prop> prop = prop_on_tile(x, z);
-            if (!prop) continue;
-            const int f = *prop == Prop::Tree ? 0 : 1;
+        for (const auto& [x, prop] : rows[static_cast<std::size_t>(z)]) {
+            const int f = prop == Prop::Tree ? 0 : 1;
             const glm::mat4 pose = prop_pose(x, z);
             for (auto root : roots[f])
                 stack.emplace_back(root, pose);
-            // Depth first, last pushed first; the merged vertex order follows this walk.
             while (!stack.empty()) {
                 const auto [h, parent] = stack.back();
                 stack.pop_back();
@@ -329,26 +506,58 @@ void merge_props(engine::World& world) {
                                 complete = false;
                                 continue;
                             }
-                            merged[prim.material].push(*mesh, w);
+                            merged[prim.material].push_back({mesh, w});
                         }
                     }
                 }
                 for (auto child : node->children)
                     stack.emplace_back(child, w);
             }
+            if (!complete) break;
         }
     }
     // Anything still loading: try the whole scan again next frame rather than spawn a part.
     if (!complete) return;
 
+    // Each material's lists sized up front; every placed primitive then writes its own part of
+    // them, side by side.
+    std::vector<std::pair<MeshParts*, Placed*>> writes;
+    std::map<Material, MeshParts> parts;
+    for (auto& [material, placed] : merged) {
+        std::size_t vertices = 0, indices = 0;
+        for (Placed& p : placed) {
+            const auto [n, count] = MeshParts::push_size(*p.mesh);
+            p.vertex = vertices;
+            p.index = indices;
+            vertices += n;
+            indices += count;
+        }
+        MeshParts& list = parts[material];
+        list.positions.resize(vertices);
+        list.normals.resize(vertices);
+        list.uvs.resize(vertices);
+        list.indices.resize(indices);
+        for (Placed& p : placed)
+            writes.emplace_back(&list, &p);
+    }
+    auto write = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            writes[i].first->write(*writes[i].second->mesh, writes[i].second->transform,
+                                   writes[i].second->vertex, writes[i].second->index);
+    };
+    if (pool)
+        pool->for_each_chunk(writes.size(), 32, write);
+    else
+        write(0, writes.size());
+
     auto& materials = world.resource_mut<engine::Assets<engine::StandardMaterial>>();
     auto& mesh_store = world.resource_mut<engine::Assets<engine::Mesh>>();
     auto& cmd = world.commands();
-    for (auto& [material, parts] : merged) {
-        if (parts.indices.empty()) continue;
+    for (auto& [material, list] : parts) {
+        if (list.indices.empty()) continue;
         const engine::StandardMaterial* source = material ? materials.get(*material) : nullptr;
         const auto mat = materials.add(source ? *source : engine::StandardMaterial{});
-        const auto mesh = mesh_store.add(std::move(parts).into_mesh());
+        const auto mesh = mesh_store.add(std::move(list).into_mesh());
         cmd.spawn(GameEntity{}, MergedProps{}, engine::Mesh3d{mesh}, engine::MeshMaterial3d{mat},
                   engine::Transform{});
     }
@@ -364,6 +573,45 @@ void animate_water(engine::World& world) {
     materials.get_mut(water)->uv_transform = uv;
 }
 
+namespace {
+
+// The three wave terms of one update for whole-numbered coordinates from `lo` on: the water mesh
+// lies on the unit grid, so each sine is taken once per row, column or diagonal instead of once
+// per vertex (the same arithmetic, so the same heights).
+struct WaveTable {
+    static constexpr std::int32_t lo = -256;
+    static constexpr std::int32_t span = 1024;
+    std::vector<float> by_z, by_x, by_sum;
+
+    void fill(float t) {
+        const float t15 = 1.5f * t, t095 = 0.95f * t, t065 = 0.65f * t;
+        by_z.resize(span);
+        by_x.resize(span);
+        by_sum.resize(span);
+        for (std::int32_t i = 0; i < span; ++i) {
+            const auto v = static_cast<float>(lo + i);
+            by_z[i] = std::sin(0.32f * v + t095);
+            by_x[i] = std::sin(0.45f * v + t15);
+            by_sum[i] = std::sin(0.18f * v + t065);
+        }
+    }
+    // Index of a whole-numbered coordinate inside the table, or -1.
+    static std::int32_t slot(float v) {
+        if (!(v >= static_cast<float>(lo) && v < static_cast<float>(lo + span))) return -1;
+        const auto i = static_cast<std::int32_t>(v);
+        return static_cast<float>(i) == v ? i - lo : -1;
+    }
+    float height(float x, float z, float t) const {
+        const std::int32_t ix = slot(x), iz = slot(z), is = slot(x + z);
+        if (ix < 0 || iz < 0 || is < 0) return water_wave_height(x, z, t);
+        return 0.06f * by_z[static_cast<std::size_t>(iz)] +
+               0.05f * by_x[static_cast<std::size_t>(ix)] +
+               0.035f * by_sum[static_cast<std::size_t>(is)];
+    }
+};
+
+} // namespace
+
 void animate_water_waves(engine::World& world) {
     const auto& time = world.resource<engine::Time>();
     float& timer = world.local<float>();
@@ -375,11 +623,17 @@ void animate_water_waves(engine::World& world) {
     std::vector<engine::Handle<engine::Mesh>> surfaces;
     for (auto [mesh] : world.query<const engine::Mesh3d>(engine::With<WaterSurface>{}))
         surfaces.push_back(mesh.handle);
+    if (surfaces.empty()) return;
+    WaveTable& table = world.local<WaveTable>();
+    table.fill(t);
     auto& meshes = world.resource_mut<engine::Assets<engine::Mesh>>();
     for (auto h : surfaces) {
         if (!meshes.contains(h)) continue;
-        for (glm::vec3& p : meshes.get_mut(h)->positions)
-            p.y = water_wave_height(p.x, p.z, t);
+        std::vector<glm::vec3>& positions = meshes.get_mut(h)->positions;
+        engine::parallel_for(world, positions.size(), 4096, [&](std::size_t b, std::size_t e) {
+            for (std::size_t i = b; i < e; ++i)
+                positions[i].y = table.height(positions[i].x, positions[i].z, t);
+        });
     }
 }
 

@@ -9,6 +9,7 @@
 // Not: loading files (see world/assets) or spawning the static world (see `setup_game`).
 // Use: builders are pure and return meshes; the systems run in the game state's update.
 
+#include "engine/app/task_pool.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/render/mesh.hpp"
 #include "map/tile_kind.hpp"
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace client::world::terrain {
@@ -31,6 +33,12 @@ struct MeshParts {
     // Appends `mesh` transformed by the affine `transform`; a mesh without vec3 positions is
     // left out.
     void push(const engine::Mesh& mesh, const glm::mat4& transform);
+    // The vertices and indices push would append for `mesh`.
+    static std::pair<std::size_t, std::size_t> push_size(const engine::Mesh& mesh);
+    // What push does, into lists already long enough, at vertex `vertex` and index `index` (the
+    // counts so far): merges can then be filled part by part, in any order.
+    void write(const engine::Mesh& mesh, const glm::mat4& transform, std::size_t vertex,
+               std::size_t index);
     // The lists as one triangle-list mesh with 32-bit indices.
     engine::Mesh into_mesh() &&;
 };
@@ -52,9 +60,11 @@ struct TerrainChunk {
 };
 
 // The island's terrain, chunk rows then columns then kinds; kinds absent from a chunk are skipped.
-std::vector<TerrainChunk> build_terrain();
-// The water surface: 2 x 2 quads at height 0 wherever a corner nearby is below 0.02.
-engine::Mesh build_water_mesh();
+// With a worker pool the chunks are built side by side (the result is the same).
+std::vector<TerrainChunk> build_terrain(engine::TaskPool* pool = nullptr);
+// The water surface: 2 x 2 quads at height 0 wherever a corner nearby is below 0.02. With a
+// worker pool its rows are built side by side (the result is the same).
+engine::Mesh build_water_mesh(engine::TaskPool* pool = nullptr);
 // The deep plane at -0.85 under the whole water square.
 engine::Mesh build_deep_plane();
 

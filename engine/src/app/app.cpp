@@ -1,5 +1,6 @@
 #include "engine/app/app.hpp"
 
+#include "engine/app/task_pool.hpp"
 #include "engine/log/log.hpp"
 
 #include <cstdlib>
@@ -79,12 +80,38 @@ std::optional<std::string> order_systems(Schedule& s) {
 
 App::App() {
     world_.insert_resource(Time{});
+    world_.init_resource<TaskPool>();
     add_message<AppExit>();
 }
 
 detail::Schedule& App::schedule(ScheduleId id) {
     return schedules_[id];
 }
+
+namespace {
+
+// Runs one system: its conditions, then the system itself; true when it ran.
+inline bool run_entry(World& world, detail::SystemEntry& e) {
+    world.begin_system(e.state);
+    bool run = true;
+    for (const Condition& c : e.conditions) {
+        if (!c(world)) {
+            run = false;
+            break;
+        }
+    }
+    if (run) {
+        if (e.fn) {
+            e.fn(world);
+        } else {
+            e.object(world);
+        }
+    }
+    world.end_system(run);
+    return run;
+}
+
+} // namespace
 
 void App::run_schedule(ScheduleId id) {
     auto it = schedules_.find(id);
@@ -96,27 +123,28 @@ void App::run_schedule(ScheduleId id) {
                 std::abort();
             }
         }
-        for (std::size_t index : s.order) {
-            detail::SystemEntry& e = s.systems[index];
-            world_.begin_system(e.state);
-            bool run = true;
-            for (const Condition& c : e.conditions) {
-                if (!c(world_)) {
-                    run = false;
-                    break;
-                }
+        if (!observer_) {
+            for (std::size_t index : s.order)
+                run_entry(world_, s.systems[index]);
+        } else {
+            // Timed only for an observer, so that plain frames pay nothing for it.
+            for (std::size_t index : s.order) {
+                detail::SystemEntry& e = s.systems[index];
+                const auto start = std::chrono::steady_clock::now();
+                const bool ran = run_entry(world_, e);
+                observer_(
+                    {id, index, e.fn, &e.labels, ran, std::chrono::steady_clock::now() - start});
             }
-            if (run) {
-                if (e.fn) {
-                    e.fn(world_);
-                } else {
-                    e.object(world_);
-                }
-            }
-            world_.end_system(run);
         }
     }
+    if (!observer_) {
+        world_.apply_commands();
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
     world_.apply_commands();
+    observer_({id, SystemRun::commands, nullptr, nullptr, true,
+               std::chrono::steady_clock::now() - start});
 }
 
 void App::advance_time() {

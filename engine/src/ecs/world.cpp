@@ -53,6 +53,7 @@ void World::destroy(Entity e) {
 void World::detach_from_parent(Entity child) {
     const Parent* p = get<Parent>(child);
     if (!p) return;
+    ++hierarchy_version_;
     const Entity parent = p->entity;
     if (Children* c = get_mut<Children>(parent)) {
         auto& list = c->entities;
@@ -66,6 +67,7 @@ bool World::despawn(Entity e) {
     if (!alive(e)) return false;
     detach_from_parent(e);
     if (const Children* c = get<Children>(e)) {
+        ++hierarchy_version_;
         for (Entity child : c->entities)
             remove<Parent>(child);
     }
@@ -94,7 +96,7 @@ void World::despawn_descendants(Entity e) {
     if (!alive(e)) return;
     std::vector<Entity> all;
     collect_descendants(e, all);
-    remove<Children>(e);
+    if (remove<Children>(e)) ++hierarchy_version_;
     // The whole subtree goes, so no sibling lists need fixing below e.
     for (Entity d : all) {
         if (alive(d)) destroy(d);
@@ -103,10 +105,14 @@ void World::despawn_descendants(Entity e) {
 
 bool World::set_parent(Entity child, Entity parent) {
     if (!alive(child) || !alive(parent) || child == parent) return false;
-    for (std::optional<Entity> up = this->parent(parent); up; up = this->parent(*up)) {
-        if (*up == child) return false;
+    // Only an entity with children can be an ancestor of the new parent.
+    if (has<Children>(child)) {
+        for (std::optional<Entity> up = this->parent(parent); up; up = this->parent(*up)) {
+            if (*up == child) return false;
+        }
     }
     detach_from_parent(child);
+    ++hierarchy_version_;
     insert(child, Parent{parent});
     if (Children* c = get_mut<Children>(parent)) {
         c->entities.push_back(child);

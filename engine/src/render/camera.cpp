@@ -30,20 +30,31 @@ glm::mat4 camera_view_matrix(const GlobalTransform& camera_global) {
     return glm::inverse(rigid);
 }
 
-std::optional<glm::vec2> world_to_viewport(const Projection& projection,
-                                           const GlobalTransform& camera_global,
-                                           glm::vec2 viewport_size_logical, glm::vec3 world_point) {
-    if (!(viewport_size_logical.x > 0.0f) || !(viewport_size_logical.y > 0.0f)) return {};
-    glm::mat4 clip_from_world =
-        projection.matrix(viewport_size_logical.x / viewport_size_logical.y) *
-        camera_view_matrix(camera_global);
-    glm::vec4 clip = clip_from_world * glm::vec4(world_point, 1.0f);
+ViewportProjection::ViewportProjection(const Projection& projection,
+                                       const GlobalTransform& camera_global,
+                                       glm::vec2 viewport_size_logical)
+    : viewport_(viewport_size_logical) {
+    empty_ = !(viewport_size_logical.x > 0.0f) || !(viewport_size_logical.y > 0.0f);
+    if (empty_) return;
+    clip_from_world_ = projection.matrix(viewport_size_logical.x / viewport_size_logical.y) *
+                       camera_view_matrix(camera_global);
+}
+
+std::optional<glm::vec2> ViewportProjection::project(glm::vec3 world_point) const {
+    if (empty_) return {};
+    glm::vec4 clip = clip_from_world_ * glm::vec4(world_point, 1.0f);
     if (!(clip.w > 0.0f)) return {}; // behind the camera (or on its plane)
     glm::vec3 ndc = glm::vec3(clip) / clip.w;
     if (!std::isfinite(ndc.x) || !std::isfinite(ndc.y) || !(ndc.z >= -1.0f && ndc.z <= 1.0f))
         return {};
-    return glm::vec2((ndc.x + 1.0f) * 0.5f * viewport_size_logical.x,
-                     (1.0f - ndc.y) * 0.5f * viewport_size_logical.y);
+    return glm::vec2((ndc.x + 1.0f) * 0.5f * viewport_.x, (1.0f - ndc.y) * 0.5f * viewport_.y);
+}
+
+std::optional<glm::vec2> world_to_viewport(const Projection& projection,
+                                           const GlobalTransform& camera_global,
+                                           glm::vec2 viewport_size_logical, glm::vec3 world_point) {
+    return ViewportProjection(projection, camera_global, viewport_size_logical)
+        .project(world_point);
 }
 
 std::optional<Ray3d> viewport_to_world(const Projection& projection,

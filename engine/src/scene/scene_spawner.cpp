@@ -33,6 +33,8 @@ std::vector<Entity> spawn_scene(World& world, const Scene& scene, Entity parent)
     for (auto [mesh, skin_index] : skinned) {
         const SceneSkin& skin = scene.skins[skin_index];
         SkinnedMesh sm;
+        sm.joints.reserve(skin.joints.size());
+        sm.inverse_bindposes.reserve(skin.joints.size());
         for (std::size_t j = 0; j < skin.joints.size(); ++j) {
             Entity joint = skin.joints[j] < nodes.size() ? nodes[skin.joints[j]] : Entity::null();
             sm.joints.push_back(joint);

@@ -27,10 +27,12 @@ struct CacheEntry {
 };
 
 // A few measurements per node: a flex pass asks each child a handful of distinct questions.
+// Valid only in the pass that filled it.
 struct NodeCache {
     std::array<CacheEntry, 8> entries{};
     unsigned char count = 0;
     unsigned char next = 0;
+    std::uint32_t pass = 0;
 };
 
 struct Edges {
@@ -102,13 +104,30 @@ struct Line {
     float cross_pos = 0;
 };
 
+} // namespace
+
+// Scratch reused across containers and passes to keep layouts allocation-free once warm.
+struct LayoutScratch::Memory {
+    std::vector<NodeCache> cache;
+    std::deque<std::vector<Item>> item_pool; // deque: growing keeps references stable
+    std::deque<std::vector<Line>> line_pool;
+    std::uint32_t pass = 0;
+};
+
+LayoutScratch::LayoutScratch() : memory_(std::make_unique<Memory>()) {}
+LayoutScratch::~LayoutScratch() = default;
+LayoutScratch::LayoutScratch(LayoutScratch&&) noexcept = default;
+LayoutScratch& LayoutScratch::operator=(LayoutScratch&&) noexcept = default;
+
+namespace {
+
 struct Engine {
     const LayoutTree& tree;
     std::vector<Rect>& out;
-    std::vector<NodeCache> cache;
-    // Scratch reused across containers to keep the pass allocation-free once warm.
-    std::deque<std::vector<Item>> item_pool; // deque: growing keeps references stable
-    std::deque<std::vector<Line>> line_pool;
+    std::vector<NodeCache>& cache;
+    std::deque<std::vector<Item>>& item_pool;
+    std::deque<std::vector<Line>>& line_pool;
+    std::uint32_t pass = 0;
     std::size_t depth = 0;
 
     // Border-box size of node n. imposed_* fix its size; ref_* are its percentage references (the
@@ -123,6 +142,11 @@ struct Engine {
             const std::array<float, 6> key{pack(imposed_w), pack(imposed_h), pack(ref_w),
                                            pack(ref_h),     pack(avail_w),   pack(avail_h)};
             NodeCache& c = cache[n];
+            if (c.pass != pass) {
+                c.pass = pass;
+                c.count = 0;
+                c.next = 0;
+            }
             for (unsigned i = 0; i < c.count; ++i) {
                 const auto& e = c.entries[i];
                 bool hit = true;
@@ -621,10 +645,105 @@ struct Engine {
 
 } // namespace
 
+std::optional<LeafFrame> leaf_frame(const Style& cs, glm::vec2 viewport) {
+    const glm::vec2 cb = viewport;
+    if (cs.display == Display::None || cs.width.resolve(cb.x) || cs.height.resolve(cb.y) ||
+        cs.min_width.resolve(cb.x) || cs.max_width.resolve(cb.x) || cs.min_height.resolve(cb.y) ||
+        cs.max_height.resolve(cb.y))
+        return {};
+    const Edges m = resolve_edges(cs.margin, cb.x);
+    // compute(): padding and border resolve against the containing block's width.
+    const Edges pad = resolve_edges(cs.padding, cb.x);
+    const Edges bor = resolve_edges(cs.border, cb.x);
+    return LeafFrame{
+        m.l, m.r, m.t, m.b, {pad.l + pad.r + bor.l + bor.r, pad.t + pad.b + bor.t + bor.b}};
+}
+
+namespace {
+
+// The content width place_absolute and compute offer a top-level leaf of automatic size with
+// these insets; false when both insets of an axis are set (its size then follows them).
+bool leaf_avail(const LeafFrame& f, const Style& cs, glm::vec2 cb, Opt& inner_avail) {
+    const Opt l = cs.left.resolve(cb.x), r = cs.right.resolve(cb.x);
+    if ((l && r) || (cs.top.resolve(cb.y) && cs.bottom.resolve(cb.y))) return false;
+    const Opt avail_w =
+        sub(Opt(cb.x), l.value_or(0.0f) + r.value_or(0.0f) + f.margin_l + f.margin_r);
+    inner_avail = sub(avail_w, f.pb.x);
+    return true;
+}
+
+} // namespace
+
+std::optional<Rect> moved_leaf_rect(const LeafFrame& frame, const Style& now, const Style& before,
+                                    glm::vec2 viewport, const Rect& old, glm::vec2 natural) {
+    // The steps of place_absolute and compute for a leaf of automatic size: kept in step with
+    // them, and checked against them by the tests.
+    const glm::vec2 cb = viewport;
+    Opt inner_avail, inner_before;
+    if (!leaf_avail(frame, now, cb, inner_avail)) return {};
+    glm::vec2 size{old.w, old.h};
+    if (!inner_avail || *inner_avail >= natural.x) {
+        // The measure answers its natural size.
+        size = {clamp_len(natural.x + frame.pb.x, {}, {}),
+                clamp_len(natural.y + frame.pb.y, {}, {})};
+        if (size.x != old.w || size.y != old.h) return {};
+    } else if (!leaf_avail(frame, before, cb, inner_before) || inner_before != inner_avail) {
+        // Offered the same narrow width as before (say, off the right edge), it measures the
+        // same; any other narrow width might wrap it differently.
+        return {};
+    }
+    const Opt l = now.left.resolve(cb.x), r = now.right.resolve(cb.x);
+    const Opt t = now.top.resolve(cb.y), b = now.bottom.resolve(cb.y);
+    float x = frame.margin_l;
+    float y = frame.margin_t;
+    if (l)
+        x = *l + frame.margin_l;
+    else if (r)
+        x = cb.x - *r - frame.margin_r - size.x;
+    if (t)
+        y = *t + frame.margin_t;
+    else if (b)
+        y = cb.y - *b - frame.margin_b - size.y;
+    return Rect{x, y, size.x, size.y};
+}
+
+std::optional<Rect> moved_leaf_rect(const LayoutTree& tree, glm::vec2 viewport, std::uint32_t root,
+                                    const Style& before, const Rect& old, glm::vec2 natural) {
+    const LayoutNode& node = tree.nodes[root];
+    if (!node.children.empty() || !node.measure) return {};
+    const auto frame = leaf_frame(node.style, viewport);
+    if (!frame) return {};
+    return moved_leaf_rect(*frame, node.style, before, viewport, old, natural);
+}
+
 void compute_layout(const LayoutTree& tree, glm::vec2 viewport, std::vector<Rect>& rects) {
     rects.assign(tree.nodes.size(), Rect{});
-    Engine e{tree, rects, std::vector<NodeCache>(tree.nodes.size()), {}, {}, 0};
-    for (std::uint32_t root : tree.roots) {
+    LayoutScratch scratch;
+    compute_layout_roots(tree, viewport, tree.roots, rects, scratch);
+}
+
+void compute_layout_roots(const LayoutTree& tree, glm::vec2 viewport,
+                          std::span<const std::uint32_t> roots, std::vector<Rect>& rects,
+                          LayoutScratch& scratch) {
+    rects.resize(tree.nodes.size());
+    LayoutScratch::Memory& m = *scratch.memory_;
+    if (m.cache.size() < tree.nodes.size()) m.cache.resize(tree.nodes.size());
+    if (++m.pass == 0) { // wrapped: forget every stamp
+        for (NodeCache& c : m.cache)
+            c.pass = 0;
+        m.pass = 1;
+    }
+    Engine e{tree, rects, m.cache, m.item_pool, m.line_pool, m.pass, 0};
+    std::vector<std::uint32_t> stack;
+    for (std::uint32_t root : roots) {
+        // The whole subtree is rewritten: hidden parts end up as zero rectangles.
+        stack.assign(1, root);
+        while (!stack.empty()) {
+            const std::uint32_t n = stack.back();
+            stack.pop_back();
+            rects[n] = Rect{};
+            stack.insert(stack.end(), tree.nodes[n].children.begin(), tree.nodes[n].children.end());
+        }
         if (tree.nodes[root].style.display == Display::None) continue;
         e.place_absolute(root, viewport, {0.0f, 0.0f}, {0.0f, 0.0f});
         e.to_absolute(root, {0.0f, 0.0f});

@@ -156,48 +156,230 @@ void ui_window_sync_system(World& world) {
     world.insert_resource(UiPointer{p});
 }
 
+namespace {
+
+constexpr std::uint32_t no_node = 0xFFFFFFFFu;
+
+// Structure versions of every pool describe() reads: a component added or removed anywhere
+// means a full layout.
+UiPoolVersions ui_versions(const World& w) {
+    return {w.structure_version<Node>(),        w.structure_version<BackgroundColor>(),
+            w.structure_version<BorderColor>(), w.structure_version<BorderRadius>(),
+            w.structure_version<Text>(),        w.structure_version<TextFont>(),
+            w.structure_version<TextColor>(),   w.structure_version<TextShadow>(),
+            w.structure_version<ImageNode>(),   w.structure_version<GlobalZIndex>(),
+            w.structure_version<Interaction>(), w.structure_version<Button>(),
+            w.structure_version<FocusPolicy>(), w.structure_version<IgnorePicking>()};
+}
+
+glm::vec2 image_size_of(const World& w, Handle<Image> h) {
+    if (const auto* store = w.try_resource<Assets<Image>>())
+        if (const Image* im = store->get(h))
+            return {static_cast<float>(im->width), static_cast<float>(im->height)};
+    return {1.0f, 1.0f};
+}
+
+std::uint32_t node_of(const UiState& st, Entity e) {
+    if (e.index >= st.node_of.size()) return no_node;
+    const std::uint32_t n = st.node_of[e.index];
+    return n != no_node && st.entities[n] == e ? n : no_node;
+}
+
+// True when the UI nodes' parent/child links are still those of the tree.
+bool links_unchanged(const World& w, const UiState& st) {
+    std::vector<std::uint8_t> is_root(st.tree.nodes.size(), 0);
+    for (std::uint32_t r : st.tree.roots)
+        is_root[r] = 1;
+    std::vector<std::uint32_t> kids;
+    for (std::uint32_t i = 0; i < st.tree.nodes.size(); ++i) {
+        const Entity e = st.entities[i];
+        kids.clear();
+        for (Entity c : w.children(e))
+            if (const std::uint32_t k = node_of(st, c); k != no_node) kids.push_back(k);
+        if (kids != st.tree.nodes[i].children) return false;
+        const auto parent = w.parent(e);
+        const bool root = !parent || node_of(st, *parent) == no_node;
+        if (root != static_cast<bool>(is_root[i])) return false;
+    }
+    return true;
+}
+
+// Writes node n's laid-out rectangle to its entity (marked changed only when it differs).
+void write_computed(World& world, const UiState& st, std::uint32_t n, float scale) {
+    const ComputedNode cn{st.computed.rects[n], scale};
+    if (Mut<ComputedNode> m = world.get_tracked<ComputedNode>(st.entities[n]))
+        m.set_if_neq(cn);
+    else
+        world.insert(st.entities[n], cn);
+}
+
+// Rebuilds the tree from every node and lays all of it out.
+void full_layout(World& world, UiState& st, FontSystem& fonts, const UiViewport& vp) {
+    st.tree.nodes.clear();
+    st.tree.roots.clear();
+    st.entities.clear();
+    st.images.clear();
+    st.image_tints.clear();
+    for (std::uint32_t& n : st.node_of)
+        n = no_node;
+    world.query<Entity, const Node>().each([&](Entity e, const Node& node) {
+        if (e.index >= st.node_of.size()) st.node_of.resize(e.index + 1, no_node);
+        st.node_of[e.index] = static_cast<std::uint32_t>(st.tree.nodes.size());
+        st.entities.push_back(e);
+        st.tree.nodes.push_back(describe(world, e, node));
+        const ImageNode* img = world.get<ImageNode>(e);
+        st.images.push_back(img ? img->image : Handle<Image>{});
+        st.image_tints.push_back(img ? img->color : Color::white());
+    });
+    for (std::size_t i = 0; i < st.entities.size(); ++i) {
+        const Entity e = st.entities[i];
+        for (Entity c : world.children(e))
+            if (const std::uint32_t k = node_of(st, c); k != no_node)
+                st.tree.nodes[i].children.push_back(k);
+        const auto parent = world.parent(e);
+        if (!parent || node_of(st, *parent) == no_node) {
+            if (!st.root_order.contains(e)) st.root_order.emplace(e, st.next_root++);
+            st.tree.roots.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    std::erase_if(st.root_order, [&](const auto& kv) { return node_of(st, kv.first) == no_node; });
+    std::sort(st.tree.roots.begin(), st.tree.roots.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return st.root_order[st.entities[a]] < st.root_order[st.entities[b]];
+    });
+    st.layout.full(st.tree, fonts, vp.logical_size, vp.scale, st.computed, &st.text_cache);
+    for (std::uint32_t i = 0; i < st.entities.size(); ++i)
+        write_computed(world, st, i, vp.scale);
+    ++st.full_passes;
+}
+
+// Calls f(node, value) for every UI node whose T was written since the last layout.
+template <class T, class F>
+void each_changed(World& world, const UiState& st, F&& f) {
+    for (auto [e, value] : world.query<Entity, const T>(Changed<T>{}))
+        if (const std::uint32_t n = node_of(st, e); n != no_node) f(n, value);
+}
+
+// Carries the values written since the last layout into the tree and tells the layout what they
+// touch. False when the tree no longer matches (a full layout is needed).
+bool apply_edits(World& world, UiState& st) {
+    UiLayout& layout = st.layout;
+    bool ok = true;
+    each_changed<Node>(world, st, [&](std::uint32_t n, const Node& node) {
+        Style& old = st.tree.nodes[n].style;
+        const bool order = old.display != node.display;
+        // A label that follows its entity changes nothing but its place.
+        const bool moved = old.left != node.left || old.top != node.top ||
+                           old.right != node.right || old.bottom != node.bottom;
+        old.left = node.left;
+        old.top = node.top;
+        old.right = node.right;
+        old.bottom = node.bottom;
+        if (old == node) {
+            if (moved) layout.moved(n);
+            return;
+        }
+        old = node;
+        if (order)
+            layout.order_changed(n);
+        else
+            layout.layout_changed(n);
+    });
+    each_changed<Text>(world, st, [&](std::uint32_t n, const Text& t) {
+        auto& text = st.tree.nodes[n].text;
+        if (!text) {
+            ok = false;
+        } else if (text->text != t.text) {
+            text->text = t.text;
+            layout.text_changed(n);
+        }
+    });
+    each_changed<TextFont>(world, st, [&](std::uint32_t n, const TextFont& f) {
+        auto& text = st.tree.nodes[n].text;
+        if (!text) return;
+        if (text->size != f.size || !(text->font == f.font)) {
+            text->size = f.size;
+            text->font = f.font;
+            layout.text_changed(n);
+        }
+    });
+    each_changed<TextColor>(world, st, [&](std::uint32_t n, const TextColor& c) {
+        if (auto& text = st.tree.nodes[n].text) text->color = c.color;
+    });
+    each_changed<TextShadow>(world, st, [&](std::uint32_t n, const TextShadow& sh) {
+        if (auto& text = st.tree.nodes[n].text) text->shadow = sh;
+    });
+    each_changed<BackgroundColor>(world, st, [&](std::uint32_t n, const BackgroundColor& bg) {
+        st.tree.nodes[n].background = bg.color;
+    });
+    each_changed<BorderColor>(world, st, [&](std::uint32_t n, const BorderColor& bc) {
+        st.tree.nodes[n].border_colors = {bc.left, bc.top, bc.right, bc.bottom};
+    });
+    each_changed<BorderRadius>(world, st, [&](std::uint32_t n, const BorderRadius& br) {
+        st.tree.nodes[n].radius = {br.top_left, br.top_right, br.bottom_right, br.bottom_left};
+    });
+    each_changed<ImageNode>(world, st, [&](std::uint32_t n, const ImageNode& img) {
+        st.images[n] = img.image;
+        st.image_tints[n] = img.color;
+        st.tree.nodes[n].image_tint = img.color;
+        const glm::vec2 size = image_size_of(world, img.image);
+        if (st.tree.nodes[n].image_size != size) {
+            st.tree.nodes[n].image_size = size;
+            layout.layout_changed(n);
+        }
+    });
+    each_changed<GlobalZIndex>(world, st, [&](std::uint32_t n, const GlobalZIndex& z) {
+        if (st.tree.nodes[n].global_z != z.value) {
+            st.tree.nodes[n].global_z = z.value;
+            layout.order_changed(n);
+        }
+    });
+    each_changed<Interaction>(world, st, [&](std::uint32_t n, const Interaction& i) {
+        st.tree.nodes[n].interaction = i;
+    });
+    each_changed<FocusPolicy>(world, st, [&](std::uint32_t n, const FocusPolicy&) {
+        const Entity e = st.entities[n];
+        st.tree.nodes[n].pick = describe(world, e, *world.get<Node>(e)).pick;
+    });
+    // Images that finished loading give their nodes a natural size.
+    if (world.resource_changed<Assets<Image>>()) {
+        for (std::uint32_t n = 0; n < st.tree.nodes.size(); ++n) {
+            if (!st.tree.nodes[n].image || !st.images[n].is_set()) continue;
+            const glm::vec2 size = image_size_of(world, st.images[n]);
+            if (st.tree.nodes[n].image_size != size) {
+                st.tree.nodes[n].image_size = size;
+                layout.layout_changed(n);
+            }
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
 void ui_layout_system(World& world) {
     UiState& st = world.resource_mut<UiState>();
     const UiViewport vp = world.resource<UiViewport>();
     FontSystem* fonts = world.resource_mut<UiFonts>().fonts.get();
     if (!fonts) return;
 
-    st.tree.nodes.clear();
-    st.tree.roots.clear();
-    st.entities.clear();
-    st.images.clear();
-    std::unordered_map<Entity, std::uint32_t> index;
-    world.query<Entity, const Node>().each([&](Entity e, const Node& node) {
-        index.emplace(e, static_cast<std::uint32_t>(st.tree.nodes.size()));
-        st.entities.push_back(e);
-        st.tree.nodes.push_back(describe(world, e, node));
-        const ImageNode* img = world.get<ImageNode>(e);
-        st.images.push_back(img ? img->image : Handle<Image>{});
-    });
-    for (std::size_t i = 0; i < st.entities.size(); ++i) {
-        const Entity e = st.entities[i];
-        for (Entity c : world.children(e))
-            if (auto it = index.find(c); it != index.end())
-                st.tree.nodes[i].children.push_back(it->second);
-        const auto parent = world.parent(e);
-        if (!parent || !index.contains(*parent)) {
-            if (!st.root_order.contains(e)) st.root_order.emplace(e, st.next_root++);
-            st.tree.roots.push_back(static_cast<std::uint32_t>(i));
-        }
+    const UiPoolVersions versions = ui_versions(world);
+    bool full = !st.built || versions != st.versions || st.layout.viewport() != vp.logical_size ||
+                st.layout.scale() != vp.scale;
+    if (!full && st.hierarchy != world.hierarchy_version()) full = !links_unchanged(world, st);
+    if (!full) full = !apply_edits(world, st);
+    st.hierarchy = world.hierarchy_version();
+    if (full) {
+        full_layout(world, st, *fonts, vp);
+        // Inserting ComputedNode leaves the UI pools alone; the versions are those of now.
+        st.versions = versions;
+        st.built = true;
+        ++st.layout_passes;
+        return;
     }
-    std::erase_if(st.root_order, [&](const auto& kv) { return !index.contains(kv.first); });
-    std::sort(st.tree.roots.begin(), st.tree.roots.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return st.root_order[st.entities[a]] < st.root_order[st.entities[b]];
-    });
-
-    compute_ui(st.tree, *fonts, vp.logical_size, vp.scale, st.computed, &st.text_cache);
-    for (std::size_t i = 0; i < st.entities.size(); ++i) {
-        const ComputedNode cn{st.computed.rects[i], vp.scale};
-        if (Mut<ComputedNode> m = world.get_tracked<ComputedNode>(st.entities[i]))
-            m.set_if_neq(cn);
-        else
-            world.insert(st.entities[i], cn);
-    }
+    if (!st.layout.pending()) return;
+    for (std::uint32_t n : st.layout.update(st.tree, *fonts, st.computed, &st.text_cache))
+        write_computed(world, st, n, vp.scale);
+    ++st.layout_passes;
 }
 
 void ui_interaction_system(World& world) {
@@ -263,7 +445,7 @@ void render_ui(World& world, glm::ivec2 framebuffer_size) {
             tex = upload_image(ctx, world, h);
         }
         // An image still loading shows nothing rather than a white square.
-        d.image_tint = tex ? d.image_tint : Color::none();
+        d.image_tint = tex ? st.image_tints[i] : Color::none();
         d.image = tex.value_or(UiTexture{});
     }
     ctx.list.quads.clear();

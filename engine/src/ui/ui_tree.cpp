@@ -3,6 +3,8 @@
 #include "engine/ui/layout.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace engine::ui {
 
@@ -49,50 +51,25 @@ void layer_order(const UiTree& t, std::uint32_t n, bool top, std::vector<std::ui
 
 void compute_ui(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, float scale,
                 UiComputed& out, TextLayoutCache* cache) {
-    // No text shows more than a window's worth of itself, so none is laid out further.
-    const glm::vec2 extent = viewport;
-    auto text_layout = [&](const UiText& t, std::optional<float> max_width) -> TextLayout {
-        if (cache) return cache->get(fonts, t.text, t.font, t.size, scale, max_width, extent);
-        return layout_text(fonts, t.text, t.font, t.size, scale, max_width, extent);
-    };
+    UiLayout layout;
+    layout.full(tree, fonts, viewport, scale, out, cache);
+}
 
-    LayoutTree lt;
-    lt.nodes.resize(tree.nodes.size());
-    lt.roots = tree.roots;
-    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
-        const UiNodeDesc& d = tree.nodes[i];
-        LayoutNode& ln = lt.nodes[i];
-        ln.style = d.style;
-        ln.children = d.children;
-        if (!d.children.empty()) continue;
-        if (d.text) {
-            const UiText* text = &*d.text;
-            ln.measure = [&fonts, cache, text, scale, extent](std::optional<float> w,
-                                                              std::optional<float>,
-                                                              std::optional<float> avail) {
-                const std::optional<float> max_width = w ? w : avail;
-                if (cache)
-                    return cache
-                        ->get(fonts, text->text, text->font, text->size, scale, max_width, extent)
-                        .size;
-                return layout_text(fonts, text->text, text->font, text->size, scale, max_width,
-                                   extent)
-                    .size;
-            };
-        } else if (d.image) {
-            const glm::vec2 natural = d.image_size;
-            ln.measure = [natural](std::optional<float> w, std::optional<float> h,
-                                   std::optional<float>) {
-                // Keeps the aspect ratio when one side is fixed.
-                if (w && !h && natural.x > 0) return glm::vec2{*w, *w * natural.y / natural.x};
-                if (h && !w && natural.y > 0) return glm::vec2{*h * natural.x / natural.y, *h};
-                return natural;
-            };
-        }
+namespace {
+
+bool same_layout(const TextLayout& a, const TextLayout& b) {
+    if (a.size != b.size || a.glyphs.size() != b.glyphs.size()) return false;
+    for (std::size_t i = 0; i < a.glyphs.size(); ++i) {
+        const GlyphRegion& ra = a.glyphs[i].region;
+        const GlyphRegion& rb = b.glyphs[i].region;
+        if (a.glyphs[i].pos != b.glyphs[i].pos || ra.x != rb.x || ra.y != rb.y || ra.w != rb.w ||
+            ra.h != rb.h)
+            return false;
     }
-    compute_layout(lt, viewport, out.rects);
+    return true;
+}
 
-    out.texts.assign(tree.nodes.size(), TextLayout{});
+void draw_order(const UiTree& tree, std::vector<std::uint32_t>& out) {
     std::vector<Layer> layers;
     std::uint32_t seq = 0;
     for (std::uint32_t r : tree.roots)
@@ -100,17 +77,219 @@ void compute_ui(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, float
     std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) {
         return a.z != b.z ? a.z < b.z : a.seq < b.seq;
     });
-    out.draw_order.clear();
+    out.clear();
     for (const Layer& l : layers)
-        layer_order(tree, l.node, true, out.draw_order);
+        layer_order(tree, l.node, true, out);
+}
 
-    for (std::uint32_t n : out.draw_order) {
-        const UiNodeDesc& d = tree.nodes[n];
+// No text shows more than a window's worth of itself, so none is laid out further: every layout
+// here has the viewport as its extent.
+TextLayout lay_out(FontSystem& fonts, TextLayoutCache* cache, const UiText& t, float scale,
+                   std::optional<float> max_width, glm::vec2 extent) {
+    if (cache) return cache->get(fonts, t.text, t.font, t.size, scale, max_width, extent);
+    return layout_text(fonts, t.text, t.font, t.size, scale, max_width, extent);
+}
+
+} // namespace
+
+void UiLayout::begin(const UiTree& tree, FontSystem& fonts, TextLayoutCache* cache) {
+    tree_ = &tree;
+    fonts_ = &fonts;
+    cache_ = cache;
+}
+
+glm::vec2 UiLayout::measure(std::uint32_t n, std::optional<float> max_width) {
+    const UiText& t = *tree_->nodes[n].text;
+    Memo& m = memos_[n];
+    if (!m.valid) {
+        // The natural size, and whether the text keeps it at that width: then it keeps it at
+        // every larger width too (a wider line never wraps where a narrower one did not).
+        const TextLayout natural = lay_out(*fonts_, cache_, t, scale_, std::nullopt, viewport_);
+        m.natural = natural.size;
+        m.fits =
+            same_layout(natural, lay_out(*fonts_, cache_, t, scale_, natural.size.x, viewport_));
+        m.valid = true;
+    }
+    if (!max_width || (m.fits && *max_width >= m.natural.x)) return m.natural;
+    if (cache_)
+        return cache_->get(*fonts_, t.text, t.font, t.size, scale_, max_width, viewport_).size;
+    return layout_text(*fonts_, t.text, t.font, t.size, scale_, max_width, viewport_).size;
+}
+
+void UiLayout::full(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, float scale,
+                    UiComputed& out, TextLayoutCache* cache) {
+    begin(tree, fonts, cache);
+    viewport_ = viewport;
+    scale_ = scale > 0.0f ? scale : 1.0f;
+    const std::size_t n = tree.nodes.size();
+    layout_.nodes.resize(n);
+    layout_.roots = tree.roots;
+    memos_.assign(n, Memo{});
+    for (std::size_t i = 0; i < n; ++i) {
+        const UiNodeDesc& d = tree.nodes[i];
+        LayoutNode& ln = layout_.nodes[i];
+        ln.style = d.style;
+        ln.children = d.children;
+        ln.measure = nullptr;
+        if (!d.children.empty()) continue;
+        const auto id = static_cast<std::uint32_t>(i);
+        if (d.text) {
+            ln.measure = [this, id](std::optional<float> w, std::optional<float>,
+                                    std::optional<float> avail) {
+                return measure(id, w ? w : avail);
+            };
+        } else if (d.image) {
+            ln.measure = [this, id](std::optional<float> w, std::optional<float> h,
+                                    std::optional<float>) {
+                const glm::vec2 natural = tree_->nodes[id].image_size;
+                // Keeps the aspect ratio when one side is fixed.
+                if (w && !h && natural.x > 0) return glm::vec2{*w, *w * natural.y / natural.x};
+                if (h && !w && natural.y > 0) return glm::vec2{*h * natural.x / natural.y, *h};
+                return natural;
+            };
+        }
+    }
+    root_of_.assign(n, 0);
+    std::vector<std::uint32_t> stack;
+    for (std::uint32_t r : tree.roots) {
+        stack.assign(1, r);
+        while (!stack.empty()) {
+            const std::uint32_t k = stack.back();
+            stack.pop_back();
+            root_of_[k] = r;
+            stack.insert(stack.end(), tree.nodes[k].children.begin(), tree.nodes[k].children.end());
+        }
+    }
+    root_dirty_.assign(n, 0);
+    moved_.assign(n, 0);
+    frames_.assign(n, std::nullopt);
+    dirty_roots_.clear();
+    edited_.clear();
+    order_dirty_ = false;
+    text_dirty_.assign(n, 0);
+
+    out.rects.assign(n, Rect{});
+    compute_layout_roots(layout_, viewport, tree.roots, out.rects, scratch_);
+    draw_order(tree, out.draw_order);
+    out.texts.assign(n, TextLayout{});
+    text_width_.assign(n, std::numeric_limits<float>::quiet_NaN());
+    for (std::uint32_t k : out.draw_order) {
+        const UiNodeDesc& d = tree.nodes[k];
         if (!d.text || d.text->text.empty()) continue;
-        const Rect cb = content_box(d.style, out.rects[n]);
-        out.texts[n] = text_layout(*d.text, cb.w);
+        const Rect cb = content_box(d.style, out.rects[k]);
+        out.texts[k] = lay_out(fonts, cache, *d.text, scale_, cb.w, viewport_);
+        text_width_[k] = cb.w;
     }
     if (cache) cache->end_frame();
+    tree_ = nullptr;
+}
+
+void UiLayout::dirty(std::uint32_t n) {
+    const std::uint32_t r = root_of_[n];
+    if (!root_dirty_[r]) {
+        root_dirty_[r] = 1;
+        dirty_roots_.push_back(r);
+    }
+}
+
+void UiLayout::layout_changed(std::uint32_t n) {
+    if (n >= root_of_.size()) return;
+    if (moved_[n] == 0) edited_.push_back(n);
+    moved_[n] = 1;
+    frames_[n].reset();
+    dirty(n);
+}
+
+void UiLayout::moved(std::uint32_t n) {
+    if (n >= root_of_.size()) return;
+    if (moved_[n] == 0) {
+        edited_.push_back(n);
+        moved_[n] = 2;
+    }
+    dirty(n);
+}
+
+void UiLayout::text_changed(std::uint32_t n) {
+    if (n >= root_of_.size()) return;
+    memos_[n].valid = false;
+    text_dirty_[n] = 1;
+    layout_changed(n);
+}
+
+void UiLayout::order_changed(std::uint32_t n) {
+    order_dirty_ = true;
+    layout_changed(n);
+}
+
+void UiLayout::lay_out_texts(const UiTree& tree, std::uint32_t root, UiComputed& out) {
+    // (node, visible): a node under display none is neither drawn nor has its text laid out.
+    auto& stack = walk_;
+    stack.assign(1, {root, true});
+    while (!stack.empty()) {
+        const auto [k, parent_visible] = stack.back();
+        stack.pop_back();
+        touched_.push_back(k);
+        const UiNodeDesc& d = tree.nodes[k];
+        const bool visible = parent_visible && d.style.display != Display::None;
+        for (std::uint32_t c : d.children)
+            stack.emplace_back(c, visible);
+        if (!visible || !d.text || d.text->text.empty()) {
+            if (!std::isnan(text_width_[k])) {
+                out.texts[k] = TextLayout{};
+                text_width_[k] = std::numeric_limits<float>::quiet_NaN();
+            }
+            text_dirty_[k] = 0;
+            continue;
+        }
+        const Rect cb = content_box(d.style, out.rects[k]);
+        if (text_dirty_[k] || cb.w != text_width_[k]) {
+            out.texts[k] = lay_out(*fonts_, cache_, *d.text, scale_, cb.w, viewport_);
+            text_width_[k] = cb.w;
+        }
+        text_dirty_[k] = 0;
+    }
+}
+
+const std::vector<std::uint32_t>& UiLayout::update(const UiTree& tree, FontSystem& fonts,
+                                                   UiComputed& out, TextLayoutCache* cache) {
+    touched_.clear();
+    if (!pending()) return touched_;
+    begin(tree, fonts, cache);
+    if (order_dirty_) draw_order(tree, out.draw_order);
+    order_dirty_ = false;
+    // A top-level text leaf that only moved (a label) keeps its size: it is just placed again.
+    // Its old style is still in the layout tree here.
+    relaid_.clear();
+    for (std::uint32_t r : dirty_roots_) {
+        root_dirty_[r] = 0;
+        const Memo& m = memos_[r];
+        if (moved_[r] == 2 && !text_dirty_[r] && m.valid && m.fits && tree.nodes[r].text &&
+            tree.nodes[r].children.empty()) {
+            if (!frames_[r]) frames_[r] = leaf_frame(tree.nodes[r].style, viewport_);
+            if (frames_[r]) {
+                if (auto rect =
+                        moved_leaf_rect(*frames_[r], tree.nodes[r].style, layout_.nodes[r].style,
+                                        viewport_, out.rects[r], m.natural)) {
+                    out.rects[r] = *rect;
+                    touched_.push_back(r);
+                    continue;
+                }
+            }
+        }
+        relaid_.push_back(r);
+    }
+    for (std::uint32_t k : edited_) {
+        layout_.nodes[k].style = tree.nodes[k].style;
+        moved_[k] = 0;
+    }
+    edited_.clear();
+    compute_layout_roots(layout_, viewport_, relaid_, out.rects, scratch_);
+    for (std::uint32_t r : relaid_)
+        lay_out_texts(tree, r, out);
+    dirty_roots_.clear();
+    if (cache) cache->end_frame();
+    tree_ = nullptr;
+    return touched_;
 }
 
 void build_draw_list(const UiTree& tree, const UiComputed& c, UiDrawList& list) {

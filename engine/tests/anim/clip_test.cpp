@@ -1,6 +1,8 @@
 #include "engine/anim/clip.hpp"
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -48,6 +50,55 @@ TEST(ClipSampling, RotationSlerpsAlongTheShorterArc) {
     EXPECT_NEAR(x.x, std::cos(glm::radians(45.0f)), 1e-5f);
     EXPECT_NEAR(x.y, std::sin(glm::radians(45.0f)), 1e-5f);
     EXPECT_NEAR(glm::length(half), 1.0f, 1e-5f);
+}
+
+// Key cursors and precomputed rotation segments are shortcuts: every sample must be bit for
+// bit the one the plain search and slerp give, whatever order the times come in.
+TEST(ClipSampling, CursorsAndSegmentsGiveExactlyThePlainSamples) {
+    const float s = std::sqrt(0.5f);
+    AnimationClip clip;
+    clip.channels.push_back(channel(ChannelProperty::Rotation, Interpolation::Linear,
+                                    {0.0f, 0.1f, 0.1f, 0.25f, 0.5f, 0.75f, 1.0f},
+                                    {{0, 0, 0, 1},
+                                     {0, 0, 0.0003f, 0.99999995f}, // nearly equal: linear
+                                     {0, 0.6f, 0, 0.8f},
+                                     {0, 0, -s, -s}, // the far hemisphere: turned back
+                                     {0, 0, s, s},   // equal to the key before
+                                     {0.5f, 0.5f, 0.5f, 0.5f},
+                                     {-0.5f, -0.5f, -0.5f, 0.5f}}));
+    clip.channels.push_back(channel(ChannelProperty::Translation, Interpolation::Linear,
+                                    {0.0f, 0.3f, 1.0f},
+                                    {{0, 0, 0, 0}, {1, 2, 3, 0}, {-1, 0, 5, 0}}));
+    clip.channels.push_back(channel(ChannelProperty::Rotation, Interpolation::Step, {0.0f, 0.5f},
+                                    {{0, 0, 0, 1}, {0, 1, 0, 0}}));
+    const ClipSegments segments = segments_of(clip);
+    ASSERT_EQ(segments[0].size(), 6u);
+    EXPECT_TRUE(segments[1].empty());
+    // Forward in small steps, backward, jumps, on keys, and past both ends.
+    std::vector<float> times;
+    for (float t = -0.1f; t < 1.2f; t += 0.0137f)
+        times.push_back(t);
+    for (float t = 1.1f; t > -0.1f; t -= 0.031f)
+        times.push_back(t);
+    for (float t : {0.1f, 0.0f, 1.0f, 0.25f, 0.75f, 0.5f, 0.1f, 2.0f, -1.0f})
+        times.push_back(t);
+    for (std::size_t c = 0; c < clip.channels.size(); ++c) {
+        std::uint32_t cursor = 0;
+        for (float t : times) {
+            for (float blend : {1.0f, 0.4f}) {
+                Transform plain, fast;
+                plain.rotation = fast.rotation = glm::angleAxis(0.3f, glm::vec3(1, 0, 0));
+                apply_channel(clip.channels[c], t, blend, plain);
+                std::uint32_t at = cursor;
+                apply_channel(clip.channels[c], t, blend, fast, at, &segments[c]);
+                EXPECT_EQ(std::memcmp(&plain, &fast, sizeof plain), 0) << c << " at " << t;
+                cursor = at;
+            }
+            const glm::vec4 plain = sample_channel(clip.channels[c], t);
+            const glm::vec4 found = sample_channel(clip.channels[c], t, cursor);
+            EXPECT_EQ(std::memcmp(&plain, &found, sizeof plain), 0) << c << " at " << t;
+        }
+    }
 }
 
 TEST(ClipSampling, PoseNodesWritesOnlyTargetedProperties) {

@@ -300,4 +300,37 @@ TEST(App, CustomRunnerDrivesFrames) {
     EXPECT_EQ(app.frame_count(), 4u);
 }
 
+TEST(App, SystemObserverSeesEachRunAndTheCommands) {
+    App app;
+    app.init_resource<Log>();
+    app.init_state(Screen::Menu);
+    app.add_systems(Update, sys_a).label("a");
+    app.add_systems(Update, sys_b).run_if(in_state(Screen::Game));
+    struct Seen {
+        ScheduleKind schedule;
+        std::size_t index;
+        SystemFn fn;
+        bool ran;
+    };
+    std::vector<Seen> seen;
+    app.set_system_observer([&](const SystemRun& run) {
+        if (run.schedule.kind != ScheduleKind::Update) return;
+        EXPECT_GE(run.elapsed.count(), 0);
+        seen.push_back({run.schedule.kind, run.index, run.fn, run.ran});
+        if (run.index == 0) {
+            EXPECT_EQ((*run.labels)[0], "a");
+        }
+    });
+    app.update();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].fn, &sys_a);
+    EXPECT_TRUE(seen[0].ran);
+    EXPECT_EQ(seen[1].fn, &sys_b);
+    EXPECT_FALSE(seen[1].ran); // its condition said no
+    EXPECT_EQ(seen[2].index, SystemRun::commands);
+    app.set_system_observer({});
+    app.update();
+    EXPECT_EQ(seen.size(), 3u);
+}
+
 } // namespace

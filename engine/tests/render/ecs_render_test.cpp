@@ -41,6 +41,59 @@ TEST(TransformPropagation, GlobalsFollowTheHierarchyEveryFrame) {
     EXPECT_TRUE(near(w.get<GlobalTransform>(grandchild)->translation(), {-3, 1, 2}));
 }
 
+TEST(TransformPropagation, OutsideASystemEverythingIsWorkedOut) {
+    World w; // no app: tools and tests call the system directly
+    Entity root = w.spawn(Transform::from_xyz(1, 0, 0));
+    Entity child = w.spawn(Transform::from_xyz(0, 2, 0));
+    w.set_parent(child, root);
+    propagate_transforms_system(w);
+    EXPECT_TRUE(near(w.get<GlobalTransform>(child)->translation(), {1, 2, 0}));
+    w.get_mut<Transform>(root)->translation = {5, 0, 0};
+    propagate_transforms_system(w);
+    EXPECT_TRUE(near(w.get<GlobalTransform>(child)->translation(), {5, 2, 0}));
+}
+
+// Only what changed is worked out again, yet every global follows: a moved leaf, a moved
+// parent, a global written by someone else, a new child.
+TEST(TransformPropagation, OnlyChangesAreWorkedOutAndEveryGlobalFollows) {
+    App app;
+    app.add_plugin(RenderPlugin{});
+    World& w = app.world();
+    Entity a = w.spawn(Transform::from_xyz(1, 0, 0));
+    Entity b = w.spawn(Transform::from_xyz(0, 1, 0));
+    Entity c = w.spawn(Transform::from_xyz(0, 0, 1));
+    Entity other = w.spawn(Transform::from_xyz(-1, 0, 0));
+    w.set_parent(b, a);
+    w.set_parent(c, b);
+    app.update();
+    int changed = 0;
+    app.add_systems(Last,
+                    [&](World& world) {
+                        changed = static_cast<int>(
+                            world.query<const GlobalTransform>(Changed<GlobalTransform>{}).count());
+                    })
+        .after("propagate_transforms");
+    app.update(); // the counter's first run sees everything as changed
+    app.update();
+    EXPECT_EQ(changed, 0) << "nothing moved";
+    w.get_mut<Transform>(c)->translation.z = 3;
+    app.update();
+    EXPECT_EQ(changed, 1);
+    EXPECT_TRUE(near(w.get<GlobalTransform>(c)->translation(), {1, 1, 3}));
+    w.get_mut<Transform>(a)->translation.x = 2;
+    app.update();
+    EXPECT_EQ(changed, 3);
+    EXPECT_TRUE(near(w.get<GlobalTransform>(c)->translation(), {2, 1, 3}));
+    w.get_mut<GlobalTransform>(b)->matrix = glm::mat4(0.0f); // a stray write is undone
+    app.update();
+    EXPECT_TRUE(near(w.get<GlobalTransform>(b)->translation(), {2, 1, 0}));
+    Entity d = w.spawn(Transform::from_xyz(0, 0, 0));
+    w.set_parent(d, other);
+    w.get_mut<Transform>(d)->translation.y = 4; // a new child appears and moves at once
+    app.update();
+    EXPECT_TRUE(near(w.get<GlobalTransform>(d)->translation(), {-1, 4, 0}));
+}
+
 TEST(ExtractFrame, DrawItemsLightsCamerasAndSkins) {
     App app;
     app.add_plugin(RenderPlugin{});

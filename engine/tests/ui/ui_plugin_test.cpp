@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace engine::ui {
 namespace {
 
@@ -186,6 +188,69 @@ TEST_F(UiApp, LaterTopLevelNodesDrawOnTopAndComputedNodeChangesOnce) {
     EXPECT_EQ(layout_changes, 3);
     const UiState& st = w.resource<UiState>();
     EXPECT_EQ(st.entities[st.computed.draw_order.back()], second);
+}
+
+// Each frame's layout work against what the frame changed: nothing changed means no layout
+// pass and no glyph rasterized; an edit lays out again only what it touches; adding, removing
+// or re-parenting nodes and a new viewport lay out everything. The kept layout always equals a
+// fresh one of the same tree.
+TEST_F(UiApp, LayoutPassesFollowWhatChanged) {
+    World& w = app.world();
+    Node window_style = at(40, 40, 300, 200);
+    window_style.flex_direction = FlexDirection::Column;
+    const Entity window = w.spawn(window_style, BackgroundColor{Color::white()});
+    const Entity title = w.spawn(Node{}, Text{"Inventory"}, TextFont{18.0f});
+    const Entity other = w.spawn(at(400, 40, 200, 100));
+    w.set_parent(title, window);
+    Node label_style;
+    label_style.position_type = PositionType::Absolute;
+    const Entity label = w.spawn(label_style, Text{"Goblin"}, TextFont{14.0f});
+    frame(std::nullopt);
+    const UiState& st = w.resource<UiState>();
+    FontSystem& fonts = *w.resource_mut<UiFonts>().fonts;
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::uint64_t passes;      // layout passes the frame runs
+        std::uint64_t full_passes; // of which lay out everything
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, 0, 0},
+        {"the same text written again", [&] { w.get_mut<Text>(label)->text = "Goblin"; }, 0, 0},
+        {"a colour", [&] { w.get_mut<BackgroundColor>(window)->color = Color::none(); }, 0, 0},
+        {"a label moves", [&] { w.get_mut<Node>(label)->left = Val::px(120); }, 1, 0},
+        {"a text changes", [&] { w.get_mut<Text>(title)->text = "Bag"; }, 1, 0},
+        {"a node hides", [&] { w.get_mut<Node>(other)->display = Display::None; }, 1, 0},
+        {"a node is re-parented", [&] { w.set_parent(label, other); }, 1, 1},
+        {"a component is added", [&] { w.insert(label, TextColor{Color::white()}); }, 1, 1},
+        {"a node is despawned", [&] { w.despawn(other); }, 1, 1},
+        {"the viewport changes",
+         [&] {
+             w.insert_resource(UiViewport{{1024.0f, 768.0f}, 1.0f});
+         },
+         1, 1},
+        {"nothing again", [] {}, 0, 0},
+    };
+    for (const Step& step : steps) {
+        const std::uint64_t passes = st.layout_passes, full = st.full_passes;
+        const std::uint64_t glyphs = fonts.glyphs_rasterized();
+        (void)fonts.atlas().take_dirty();
+        step.change();
+        frame(std::nullopt);
+        EXPECT_EQ(st.layout_passes - passes, step.passes) << step.what;
+        EXPECT_EQ(st.full_passes - full, step.full_passes) << step.what;
+        if (step.passes == 0) {
+            EXPECT_EQ(fonts.glyphs_rasterized(), glyphs) << step.what;
+            EXPECT_FALSE(fonts.atlas().dirty()) << step.what;
+        }
+        UiComputed fresh;
+        compute_ui(st.tree, fonts, w.resource<UiViewport>().logical_size, 1.0f, fresh);
+        EXPECT_EQ(st.computed.rects, fresh.rects) << step.what;
+        EXPECT_EQ(st.computed.draw_order, fresh.draw_order) << step.what;
+        for (std::size_t i = 0; i < st.entities.size(); ++i)
+            EXPECT_EQ(w.get<ComputedNode>(st.entities[i])->rect, fresh.rects[i]) << step.what;
+    }
 }
 
 } // namespace

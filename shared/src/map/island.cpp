@@ -84,7 +84,10 @@ TileKind tile_kind(std::int32_t x, std::int32_t y) {
 }
 
 float tile_height(std::int32_t x, std::int32_t y) {
-    const TileKind kind = tile_kind(x, y);
+    return tile_height_of(tile_kind(x, y), x, y);
+}
+
+float tile_height_of(TileKind kind, std::int32_t x, std::int32_t y) {
     if (kind == TileKind::Wood) return 0.2f;
     if (kind != TileKind::Water) return 0.5f;
     if (in_bridge_zone(x, y)) return -0.25f;
@@ -97,18 +100,30 @@ float tile_height(std::int32_t x, std::int32_t y) {
 float vertex_height(std::int32_t vx, std::int32_t vy) {
     // Corners one step outside the coordinate range would overflow; they are sea either way.
     const std::int64_t cx = vx, cy = vy;
-    float m = 0.5f;
-    bool any_wood = false, any_other = false;
+    TileKind kinds[4];
+    float heights[4];
+    int i = 0;
     for (std::int64_t ty : {cy - 1, cy}) {
         for (std::int64_t tx : {cx - 1, cx}) {
             const auto x = static_cast<std::int32_t>(std::clamp<std::int64_t>(tx, -1, map_size));
             const auto y = static_cast<std::int32_t>(std::clamp<std::int64_t>(ty, -1, map_size));
-            if (tile_kind(x, y) == TileKind::Wood) {
-                any_wood = true;
-            } else {
-                any_other = true;
-                m = std::min(m, tile_height(x, y));
-            }
+            kinds[i] = tile_kind(x, y);
+            heights[i] = kinds[i] == TileKind::Wood ? 0.2f : tile_height_of(kinds[i], x, y);
+            ++i;
+        }
+    }
+    return vertex_height_of(kinds, heights);
+}
+
+float vertex_height_of(const TileKind (&kinds)[4], const float (&heights)[4]) {
+    float m = 0.5f;
+    bool any_wood = false, any_other = false;
+    for (int i = 0; i < 4; ++i) {
+        if (kinds[i] == TileKind::Wood) {
+            any_wood = true;
+        } else {
+            any_other = true;
+            m = std::min(m, heights[i]);
         }
     }
     if (!any_wood) return m;
@@ -116,9 +131,8 @@ float vertex_height(std::int32_t vx, std::int32_t vy) {
     return std::max(m, 0.2f);
 }
 
-namespace {
+namespace detail {
 
-// floor(v) as a saturating 32-bit integer; NaN gives 0.
 std::int32_t floor_to_int(float v) {
     if (std::isnan(v)) return 0;
     const float f = std::floor(v);
@@ -127,21 +141,10 @@ std::int32_t floor_to_int(float v) {
     return static_cast<std::int32_t>(f);
 }
 
-} // namespace
+} // namespace detail
 
 float ground_height(float x, float z) {
-    const std::int32_t ix = floor_to_int(x);
-    const std::int32_t iz = floor_to_int(z);
-    const float tx = x - static_cast<float>(ix);
-    const float tz = z - static_cast<float>(iz);
-    // Corner indices past INT32_MAX saturate; out there everything is open sea anyway.
-    const std::int32_t ix1 = ix == std::numeric_limits<std::int32_t>::max() ? ix : ix + 1;
-    const std::int32_t iz1 = iz == std::numeric_limits<std::int32_t>::max() ? iz : iz + 1;
-    const float h00 = vertex_height(ix, iz);
-    const float h10 = vertex_height(ix1, iz);
-    const float h01 = vertex_height(ix, iz1);
-    const float h11 = vertex_height(ix1, iz1);
-    return h00 * (1 - tx) * (1 - tz) + h10 * tx * (1 - tz) + h01 * (1 - tx) * tz + h11 * tx * tz;
+    return ground_height_from(x, z, vertex_height);
 }
 
 std::vector<std::vector<TileKind>> generate_island() {

@@ -110,8 +110,19 @@ void update_chat_log(engine::World& world) {
     if (!world.resource_changed<ChatLog>()) return;
     const auto panel = only<ChatLogText>(world);
     if (!panel) return;
-    if (auto* text = world.get_mut<engine::ui::Text>(*panel))
-        text->text = chat_log_text(world.resource<ChatLog>().entries);
+    // Every snapshot hands over the whole log; the text is built again only when the lines
+    // differ from those the panel shows.
+    struct Shown {
+        engine::Entity panel;
+        std::vector<shared::proto::ChatEntry> entries;
+    };
+    Shown& shown = world.local<Shown>();
+    const auto& entries = world.resource<ChatLog>().entries;
+    if (shown.panel == *panel && shown.entries == entries) return;
+    if (auto* text = world.get_mut<engine::ui::Text>(*panel)) {
+        text->text = chat_log_text(entries);
+        shown = {*panel, entries};
+    }
 }
 
 } // namespace client::ui::hud::chat

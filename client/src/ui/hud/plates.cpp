@@ -19,11 +19,11 @@
 #include "world/mod.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace client::ui::hud::plates {
@@ -48,18 +48,75 @@ std::optional<engine::Entity> only(engine::World& world) {
     return n == 1 ? found : std::nullopt;
 }
 
-// Writes the text of the one node marked M.
+// Writes the text of the one node marked M (a text equal to the shown one is left as it is, so
+// the node does not count as changed).
 template <class M>
 void write_text(engine::World& world, std::string text) {
     if (auto e = only<M>(world))
-        if (Text* t = world.get_mut<Text>(*e)) t->text = std::move(text);
+        if (const Text* t = world.get<Text>(*e); t && t->text != text)
+            world.get_mut<Text>(*e)->text = std::move(text);
 }
 
-// Writes the width in percent of the one node marked M.
+// Writes the width in percent of the one node marked M (an equal width is left as it is).
 template <class M>
 void write_width(engine::World& world, float percent) {
     if (auto e = only<M>(world))
-        if (Node* n = world.get_mut<Node>(*e)) n->width = Val::percent(percent);
+        if (const Node* n = world.get<Node>(*e); n && n->width != Val::percent(percent))
+            world.get_mut<Node>(*e)->width = Val::percent(percent);
+}
+
+// Where in the snapshot's maps the last lookups landed: labels are visited in the order their
+// entities were spawned, which mostly follows the maps' key order, so the next lookup is tried
+// at the entry after the last one before searching.
+struct Hints {
+    std::size_t characters = 0, mobs = 0, npcs = 0;
+};
+
+template <class Map, class Key>
+typename Map::const_iterator hinted_find(const Map& map, const Key& key, std::size_t& hint) {
+    const auto n = static_cast<std::size_t>(map.end() - map.begin());
+    for (const std::size_t i : {hint + 1, hint}) {
+        if (i < n && (map.begin() + static_cast<std::ptrdiff_t>(i))->first == key) {
+            hint = i;
+            return map.begin() + static_cast<std::ptrdiff_t>(i);
+        }
+    }
+    const auto it = map.find(key);
+    if (it != map.end()) hint = static_cast<std::size_t>(it - map.begin());
+    return it;
+}
+
+// True when `text` is the name text of the snapshot entry of `id` (as name_text would give it,
+// built only when it differs).
+bool shows_name_of(const std::string& text, const shared::proto::WorldSnapshot& snapshot,
+                   const EntityId& id, Hints& hints) {
+    if (const auto* p = std::get_if<EntityId::Player>(&id.value)) {
+        auto it = hinted_find(snapshot.characters, p->key, hints.characters);
+        if (it == snapshot.characters.end()) return text.empty();
+        // "{name} [{level}]" without building it, unless the name is shown cut.
+        const std::string& name = it->second.name;
+        if (bounds::longer_than_shown(name, bounds::max_shown_name_chars))
+            return text == character_name_text(it->second);
+        char digits[16];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, it->second.level);
+        const auto n = static_cast<std::size_t>(end - digits);
+        return ec == std::errc{} && text.size() == name.size() + n + 3 &&
+               text.compare(0, name.size(), name) == 0 && text.compare(name.size(), 2, " [") == 0 &&
+               text.compare(name.size() + 2, n, digits, n) == 0 && text.back() == ']';
+    }
+    // A name shown whole is the name itself.
+    const auto shows = [&](const std::string& name) {
+        return bounds::longer_than_shown(name, bounds::max_shown_name_chars)
+                   ? text == bounds::shown_name(name)
+                   : text == name;
+    };
+    if (const auto* m = std::get_if<EntityId::Mob>(&id.value)) {
+        auto it = hinted_find(snapshot.mobs, m->id, hints.mobs);
+        return it == snapshot.mobs.end() ? text.empty() : shows(it->second.name);
+    }
+    const auto& n = std::get<EntityId::Npc>(id.value);
+    auto it = hinted_find(snapshot.npcs, n.key, hints.npcs);
+    return it == snapshot.npcs.end() ? text.empty() : shows(it->second.name);
 }
 
 float clamp_percent(float p) {
@@ -229,55 +286,102 @@ void update_world_labels(engine::World& world) {
     glm::vec2 viewport{0.0f};
     for (auto [win] : world.query<const engine::Window>(engine::With<engine::PrimaryWindow>{}))
         viewport = {win.width(), win.height()};
+    // One camera, so one projection for every label.
+    const engine::ViewportProjection projection(camera->first.projection, camera->second, viewport);
 
     const std::string my_key = world.resource<state::Session>().char_key();
     const auto& snap = world.resource<state::WorldState>().snapshot;
-    auto& labels = world.resource_mut<WorldLabels>().labels;
+    // Marked changed only when labels come or go, so that a run can tell whether anyone else
+    // touched the map since the last one.
+    const bool labels_touched = world.resource_changed<WorldLabels>();
+    auto* world_labels = world.try_resource_mut_unmarked<WorldLabels>();
+    if (!world_labels) return;
+    auto& labels = world_labels->labels;
     engine::Commands& cmd = world.commands();
 
-    std::unordered_set<EntityId> seen;
-    std::vector<std::pair<EntityId, glm::vec3>> entities;
-    for (auto [id, target] : world.query<const EntityId, const world::entities::RenderTarget>()) {
-        entities.emplace_back(id, target.position);
+    // Per run: the labels seen (by the label entity's index, stamped with the run's number), and
+    // the label of each world entity as last found (by the entity's index), which holds while
+    // neither the map nor any identity changed elsewhere.
+    struct Memory {
+        std::vector<std::uint64_t> seen;
+        struct Found {
+            engine::Entity who = engine::Entity::null();
+            engine::Entity label = engine::Entity::null();
+        };
+        std::vector<Found> found;
+        std::uint64_t run = 0;
+        Hints hints;
+    };
+    Memory& mem = world.local<Memory>();
+    ++mem.run;
+    bool ids_changed = labels_touched;
+    for (auto [e] : world.query<engine::Entity>(engine::Changed<EntityId>{})) {
+        (void)e;
+        ids_changed = true;
+        break;
     }
-    for (const auto& [id, position] : entities) {
+    if (ids_changed) mem.found.clear();
+    auto mark_seen = [&](engine::Entity label) {
+        if (label.index >= mem.seen.size()) mem.seen.resize(label.index + 1, 0);
+        mem.seen[label.index] = mem.run;
+    };
+    auto remember = [&](engine::Entity who, engine::Entity label) {
+        if (who.index >= mem.found.size()) mem.found.resize(who.index + 1);
+        mem.found[who.index] = {who, label};
+    };
+
+    for (auto [who, id, target] :
+         world.query<engine::Entity, const EntityId, const world::entities::RenderTarget>()) {
         if (const auto* p = std::get_if<EntityId::Player>(&id.value); p && p->key == my_key)
             continue;
-        seen.insert(id);
-        auto it = labels.find(id);
-        if (it == labels.end()) {
+        engine::Entity label = engine::Entity::null();
+        if (who.index < mem.found.size() && mem.found[who.index].who == who &&
+            world.alive(mem.found[who.index].label)) {
+            label = mem.found[who.index].label;
+        } else if (auto it = labels.find(id); it != labels.end()) {
+            label = it->second;
+            remember(who, label);
+        } else {
             Node node;
             node.position_type = engine::ui::PositionType::Absolute;
-            labels.emplace(id,
-                           cmd.spawn(WorldLabel{}, world::GameEntity{}, Text{},
-                                     engine::ui::TextFont{14.0f}, engine::ui::TextColor{}, node));
+            label = cmd.spawn(WorldLabel{}, world::GameEntity{}, Text{},
+                              engine::ui::TextFont{14.0f}, engine::ui::TextColor{}, node);
+            labels.emplace(id, label);
+            world.mark_resource_changed<WorldLabels>();
+            remember(who, label);
+            mark_seen(label);
             continue;
         }
-        const engine::Entity label = it->second;
-        if (Node* node = world.get_mut<Node>(label)) {
-            const auto at = engine::world_to_viewport(camera->first, camera->second, viewport,
-                                                      position + glm::vec3(0.0f, 2.0f, 0.0f));
+        mark_seen(label);
+        if (const Node* node = world.get<Node>(label)) {
+            // Written only when the place or display differs, so a still label stays unchanged.
+            const auto at = projection.project(target.position + glm::vec3(0.0f, 2.0f, 0.0f));
             if (!at) {
-                node->display = Display::None;
+                if (node->display != Display::None)
+                    world.get_mut<Node>(label)->display = Display::None;
             } else {
-                node->left = Val::px(at->x - 40.0f);
-                node->top = Val::px(at->y);
-                node->display = Display::Flex;
+                const Val left = Val::px(at->x - 40.0f), top = Val::px(at->y);
+                if (node->left != left || node->top != top || node->display != Display::Flex) {
+                    Node* m = world.get_mut<Node>(label);
+                    m->left = left;
+                    m->top = top;
+                    m->display = Display::Flex;
+                }
             }
         }
-        if (const Text* text = world.get<Text>(label)) {
-            std::string want = name_text(snap, id);
-            if (text->text != want) world.get_mut<Text>(label)->text = std::move(want);
-        }
+        if (const Text* text = world.get<Text>(label);
+            text && !shows_name_of(text->text, snap, id, mem.hints))
+            world.get_mut<Text>(label)->text = name_text(snap, id);
     }
 
     std::vector<EntityId> stale;
     for (const auto& [id, label] : labels)
-        if (!seen.contains(id)) stale.push_back(id);
+        if (label.index >= mem.seen.size() || mem.seen[label.index] != mem.run) stale.push_back(id);
     for (const EntityId& id : stale) {
         cmd.despawn_recursive(labels.at(id));
         labels.erase(id);
     }
+    if (!stale.empty()) world.mark_resource_changed<WorldLabels>();
 }
 
 void fps_overlay(engine::World& world) {

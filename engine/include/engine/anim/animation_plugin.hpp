@@ -4,7 +4,10 @@
 // sampled into the `Transform`s of their targets. Targets are found by name path from the
 // player's entity (its own `Name` first, then one child per name) and remembered per player and
 // clip. Nodes no clip touches keep their transforms. Runs in Last, after scene spawning and
-// before transform propagation (the renderer's `propagate_transforms_system`).
+// before transform propagation (the renderer's `propagate_transforms_system`). Players are
+// advanced and posed in parallel on the worker pool (one after another when one player sits
+// inside another's model); each remembers where in its keys it was, and rotation keys are
+// interpolated from per-clip constants, with the same results as sampling from scratch.
 //
 //   AnimationGraph graph;
 //   auto walk = graph.add_clip(server.load<AnimationClip>("models/orc.glb#Animation2"), 1.0f,

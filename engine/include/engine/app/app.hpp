@@ -2,9 +2,10 @@
 // The application: one World plus schedules of systems, state machines, plugins, the frame
 // clock and the exit request.
 //
-// What it does: runs systems (plain `void f(World&)` functions or callable objects) on one
-// thread in a deterministic order: registration order within a schedule, constrained by
-// after/before/chain. Applies queued commands at the end of every schedule run.
+// What it does: runs systems (plain `void f(World&)` functions or callable objects) one at a
+// time in a deterministic order: registration order within a schedule, constrained by
+// after/before/chain. Applies queued commands at the end of every schedule run. A system may
+// spread its own loop over the worker pool (TaskPool, task_pool.hpp), which App inserts.
 // What it does not: open windows or draw. A platform backend supplies a runner (set_runner)
 // that calls update() once per frame and then draws from the world; the headless default
 // runner just calls update() until an AppExit message is written.
@@ -18,6 +19,10 @@
 //   app.update();                                     // one frame (tests drive this)
 //
 // Per-system local state: world.local<T>() inside a system, or a callable object's members.
+//
+// Profiling: set_system_observer() hands every system run (and each schedule's command
+// application) with its wall time to a callback; benchmarks use it for per-system breakdowns.
+// Without an observer nothing is timed.
 
 #include "engine/app/app_exit.hpp"
 #include "engine/app/schedule.hpp"
@@ -75,6 +80,21 @@ struct Schedule {
 std::optional<std::string> order_systems(Schedule& s);
 
 } // namespace detail
+
+/// One timed step of a schedule, as seen by a system observer.
+struct SystemRun {
+    /// `index` of the command application that ends every schedule run.
+    static constexpr std::size_t commands = static_cast<std::size_t>(-1);
+
+    ScheduleId schedule;
+    std::size_t index = 0;                            // registration index in the schedule
+    SystemFn fn = nullptr;                            // null for callable objects and commands
+    const std::vector<std::string>* labels = nullptr; // null for commands
+    bool ran = false;                                 // false when a run condition said no
+    std::chrono::nanoseconds elapsed{};
+};
+/// Receives every SystemRun while set.
+using SystemObserver = std::function<void(const SystemRun&)>;
 
 /// Builder returned by App::add_systems; applies to every system of that call.
 class SystemConfig {
@@ -219,6 +239,8 @@ public:
     std::uint64_t frame_count() const { return frames_; }
     /// Runs one schedule now and applies the commands it queued.
     void run_schedule(ScheduleId id);
+    /// Times every system run from now on and reports it to `observer`; an empty one stops.
+    void set_system_observer(SystemObserver observer) { observer_ = std::move(observer); }
 
 private:
     struct Transition {
@@ -268,6 +290,7 @@ private:
     MessageReader<AppExit> exit_reader_;
     std::optional<AppExit> exit_;
     Runner runner_;
+    SystemObserver observer_;
     std::optional<double> time_step_;
     std::optional<std::chrono::steady_clock::time_point> last_instant_;
     bool started_ = false;

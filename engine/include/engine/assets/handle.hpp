@@ -70,6 +70,10 @@ public:
         return out;
     }
 
+    // Changes whenever an asset is added, replaced, borrowed mutably or removed: what was worked
+    // out from the store's assets still holds while it stays the same.
+    std::uint64_t revision() const { return revision_; }
+
     template <class F>
     void for_each(F&& fn) const {
         for (const auto& [id, value] : items_)
@@ -78,12 +82,14 @@ public:
 
 private:
     void mark_changed(Handle<T> h) {
+        ++revision_;
         if (changed_flags_.insert({h.id, true}).second) changed_.push_back(h);
     }
 
     std::unordered_map<std::uint32_t, T> items_;
     std::vector<Handle<T>> changed_;
     std::unordered_map<std::uint32_t, bool> changed_flags_;
+    std::uint64_t revision_ = 0;
     std::shared_ptr<std::atomic<std::uint32_t>> next_id_ =
         std::make_shared<std::atomic<std::uint32_t>>(1);
 };

@@ -40,6 +40,9 @@ public:
     void mark_changed(std::uint32_t slot, std::uint64_t tick) { ticks_[slot] = tick; }
     /// Removes the component of the entity with this index; returns whether there was one.
     virtual bool remove(std::uint32_t index) = 0;
+    /// Changes whenever a component is added to or removed from the pool (slots may move then);
+    /// writes to existing components leave it alone.
+    std::uint64_t structure_version() const { return version_; }
 
 protected:
     /// Appends the owner's bookkeeping; the derived pool appends the value at the same slot.
@@ -49,6 +52,7 @@ protected:
         sparse_[index] = slot;
         indices_.push_back(index);
         ticks_.push_back(tick);
+        ++version_;
         return slot;
     }
     /// Moves the last slot into `slot` and drops the last; the derived pool mirrors it.
@@ -59,12 +63,14 @@ protected:
         sparse_[moved] = slot;
         indices_.pop_back();
         ticks_.pop_back();
+        ++version_;
     }
 
 private:
     std::vector<std::uint32_t> sparse_;
     std::vector<std::uint32_t> indices_;
     std::vector<std::uint64_t> ticks_;
+    std::uint64_t version_ = 0;
 };
 
 /// Storage of every component of type T.

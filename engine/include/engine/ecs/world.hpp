@@ -171,6 +171,8 @@ public:
     std::optional<Entity> parent(Entity e) const;
     /// e's children in attachment order (empty when none).
     std::span<const Entity> children(Entity e) const;
+    /// Changes whenever any parent/child link is made or broken (despawning included).
+    std::uint64_t hierarchy_version() const { return hierarchy_version_; }
 
     // --- queries ---
 
@@ -193,6 +195,20 @@ public:
             if (!filters[i].set && filters[i].kind != detail::FilterKind::Without) empty = true;
         }
         return Query<Terms...>(pools, filters, n, empty, last_run_, tick_, &generations_);
+    }
+
+    /// Raw storage of C, for engine systems that keep indexes into it between runs; null when
+    /// no entity ever had a C. Its slots stay put until its structure_version() changes; writes
+    /// through it must stamp the slot's tick (SparseSet::mark_changed) like any other write.
+    template <class C>
+    detail::Pool<C>* storage() const {
+        return pool<C>();
+    }
+    /// structure_version() of C's storage, 0 when there is none yet.
+    template <class C>
+    std::uint64_t structure_version() const {
+        const auto* p = pool<C>();
+        return p ? p->structure_version() : 0;
     }
 
     // --- resources ---
@@ -299,6 +315,8 @@ public:
         if (!current_) detail::fatal_type_error("local state outside a system", typeid(T));
         return current_->locals.get<T>();
     }
+    /// True while a system runs (its locals are at hand).
+    bool in_system() const { return current_ != nullptr; }
     /// Runs f(World&) as a system with state s (change ticks, locals); commands stay queued.
     template <class F>
     void run_system(SystemState& s, F&& f) {
@@ -392,6 +410,7 @@ private:
     SystemState* current_ = nullptr;
     std::uint64_t tick_ = 1;
     std::uint64_t last_run_ = 0;
+    std::uint64_t hierarchy_version_ = 0;
 };
 
 // --- Commands template members (need the complete World) ---

@@ -63,6 +63,21 @@ float exposure_from_ev100(float ev100);
 // View matrix of a camera placed by its global transform (inverse, scale removed).
 glm::mat4 camera_view_matrix(const GlobalTransform& camera_global);
 
+// Projects many world points with one camera: the camera's matrices are combined (and its
+// placement inverted) once, and each point costs one matrix-vector product. Gives exactly what
+// world_to_viewport gives.
+class ViewportProjection {
+public:
+    ViewportProjection(const Projection& projection, const GlobalTransform& camera_global,
+                       glm::vec2 viewport_size_logical);
+    std::optional<glm::vec2> project(glm::vec3 world_point) const;
+
+private:
+    glm::mat4 clip_from_world_{1.0f};
+    glm::vec2 viewport_{0.0f};
+    bool empty_ = true;
+};
+
 // Projects a world point into the viewport, in logical pixels from the top-left corner. Fails
 // for a point behind the camera, outside its near..far depth range, or an empty viewport.
 std::optional<glm::vec2> world_to_viewport(const Projection& projection,

@@ -5,7 +5,12 @@
 // Per frame: ui_interaction_system (Update, label "ui_interaction", registered when the plugin is
 // added so it runs before the game's own Update systems) picks with the rectangles of the last
 // layout and writes each Interaction only when it changes; ui_layout_system (Last, label
-// "ui_layout") lays out every node against UiViewport and writes ComputedNode when it changes;
+// "ui_layout") lays out the nodes against UiViewport and writes ComputedNode when it changes.
+// The layout is incremental: a frame in which no UI component was written, added or removed
+// (nor a UI node re-parented, nor the viewport changed) runs no layout pass at all; written
+// values that differ from the last layout's lay out again only their top-level tree (a moved
+// absolutely placed label only itself), and colour changes none; spawning, despawning or
+// re-parenting UI nodes, or adding or removing UI components, lays out everything;
 // render_ui(), called from the frame runner's render hook after the 3D pass, draws what the
 // layout produced (UiPlugin adds that hook: add it after the 3D renderer's plugin so the UI
 // draws over the scene). UiViewport and UiPointer are filled from the primary window and the
@@ -23,6 +28,7 @@
 #include "engine/ui/font_system.hpp"
 #include "engine/ui/ui_tree.hpp"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,15 +58,28 @@ struct UiFonts {
     std::unique_ptr<FontSystem> fonts{};
 };
 
-// The last layout, kept for picking and drawing.
+// Structure versions of the pools of the UI's components (World::structure_version).
+using UiPoolVersions = std::array<std::uint64_t, 14>;
+
+// The last layout, kept for picking and drawing, and kept up to date from frame to frame.
 struct UiState {
     UiTree tree{};
     UiComputed computed{};
     std::vector<Entity> entities{};      // tree node -> entity
     std::vector<Handle<Image>> images{}; // tree node -> image handle (image nodes)
+    std::vector<Color> image_tints{};    // tree node -> image tint (image nodes)
     std::unordered_map<Entity, std::uint64_t> root_order{};
     std::uint64_t next_root = 0;
     TextLayoutCache text_cache{};
+    UiLayout layout{};
+    std::vector<std::uint32_t> node_of{}; // entity index -> tree node (npos: none)
+    UiPoolVersions versions{};            // structure versions of the UI components' pools
+    std::uint64_t hierarchy = 0;          // the world's hierarchy version at the last check
+    bool built = false;
+    // Layout passes run since start-up (a frame in which nothing changed runs none), and how
+    // many of them rebuilt the whole tree.
+    std::uint64_t layout_passes = 0;
+    std::uint64_t full_passes = 0;
 };
 
 struct UiPlugin {

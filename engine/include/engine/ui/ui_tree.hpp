@@ -15,6 +15,7 @@
 #include "engine/ui/draw_list.hpp"
 #include "engine/ui/font_system.hpp"
 #include "engine/ui/interaction.hpp"
+#include "engine/ui/layout.hpp"
 #include "engine/ui/rect.hpp"
 #include "engine/ui/style.hpp"
 #include "engine/ui/text_layout.hpp"
@@ -70,6 +71,75 @@ struct UiComputed {
 // a cache, unchanged text is not laid out again (its frame is ended here).
 void compute_ui(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, float scale,
                 UiComputed& out, TextLayoutCache* cache = nullptr);
+
+// A tree kept laid out from frame to frame, redoing only what changed; the results always equal
+// those of compute_ui on the tree as it stands.
+//
+// full() lays out everything. Afterwards the caller may edit nodes of the same tree in place
+// (style, text, colours, image size; not the node list, the children or the roots) and report
+// each edit that can move or resize something; update() then lays out again only the top-level
+// trees holding such a node, lays out again only the texts whose string, font or width
+// changed, and sorts the drawing order again only after a display or z-order change. Edits of
+// colours, picking or interaction need no report. A text's natural size is remembered, so an
+// absolutely placed label that only moves costs a few comparisons, not a text layout.
+class UiLayout {
+public:
+    // Lays out everything, as compute_ui.
+    void full(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, float scale,
+              UiComputed& out, TextLayoutCache* cache = nullptr);
+    // Node n's style or image size changed.
+    void layout_changed(std::uint32_t n);
+    // Node n's style changed in its insets (left, top, right, bottom) only.
+    void moved(std::uint32_t n);
+    // Node n's text string, size or font changed.
+    void text_changed(std::uint32_t n);
+    // Node n's display or z-order changed (its style changed too).
+    void order_changed(std::uint32_t n);
+    // True when update() has something to do.
+    bool pending() const { return !dirty_roots_.empty() || order_dirty_; }
+    // Lays out what the reported edits touch; returns the nodes whose rectangles were rewritten.
+    const std::vector<std::uint32_t>& update(const UiTree& tree, FontSystem& fonts, UiComputed& out,
+                                             TextLayoutCache* cache = nullptr);
+    // The viewport and scale of the last full().
+    glm::vec2 viewport() const { return viewport_; }
+    float scale() const { return scale_; }
+
+private:
+    struct Memo {
+        bool valid = false;
+        bool fits = false; // the text at a width of its natural size does not wrap
+        glm::vec2 natural{0.0f, 0.0f};
+    };
+    glm::vec2 measure(std::uint32_t n, std::optional<float> max_width);
+    // Marks the top-level tree of node n for the next update.
+    void dirty(std::uint32_t n);
+    void lay_out_texts(const UiTree& tree, std::uint32_t root, UiComputed& out);
+    void begin(const UiTree& tree, FontSystem& fonts, TextLayoutCache* cache);
+
+    LayoutTree layout_;
+    LayoutScratch scratch_;
+    std::vector<Memo> memos_;
+    std::vector<std::uint32_t> root_of_;
+    std::vector<float> text_width_; // content width each text was laid out at (NaN: none)
+    std::vector<std::uint8_t> text_dirty_;
+    std::vector<std::uint8_t> root_dirty_;
+    std::vector<std::uint32_t> dirty_roots_;
+    std::vector<std::uint32_t> edited_;
+    std::vector<std::uint32_t> touched_;
+    std::vector<std::uint32_t> relaid_;
+    // Per node edited in this pass: 0 not, 1 changed, 2 only its insets moved.
+    std::vector<std::uint8_t> moved_;
+    // Per node: what moving it as a top-level leaf takes from its style, once worked out.
+    std::vector<std::optional<LeafFrame>> frames_;
+    std::vector<std::pair<std::uint32_t, bool>> walk_;
+    bool order_dirty_ = false;
+    glm::vec2 viewport_{0.0f, 0.0f};
+    float scale_ = 1.0f;
+    // Set for the duration of a pass (the measures call back into this object).
+    const UiTree* tree_ = nullptr;
+    FontSystem* fonts_ = nullptr;
+    TextLayoutCache* cache_ = nullptr;
+};
 
 // Appends every visible node's quads in drawing order.
 void build_draw_list(const UiTree& tree, const UiComputed& computed, UiDrawList& list);
