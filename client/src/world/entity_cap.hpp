@@ -16,13 +16,13 @@
 
 namespace client::world::entity_cap {
 
-// Most world entities made from one snapshot. A real server's snapshot holds its whole world:
-// a dozen mobs around the start on the development server, a few dozen players and mobs in
-// view in a busy world. Each entity is a skinned, animated model with a name label, drawn
-// twice a frame (sun shadow and colour): on software GL at 1920x1080 that is about 0.5 ms of
-// the main thread and 0.3 MB of driver memory per entity and frame, so 256 keep a frame
-// under 250 ms and the game under 600 MB, where 1,000 took 450 ms and 640 MB.
-inline constexpr std::size_t max_world_entities = 256;
+// Most world entities made from one snapshot. A real server's snapshot holds its whole world;
+// the busiest one the game is built for has 500 characters, 500 mobs and 20 vendors, and all of
+// them are shown. Each entity is a skinned, animated model with a name label, drawn twice a
+// frame (sun shadow and colour): headless that is about 30 KB each, on a software rasteriser at
+// 1920x1080 about 0.3 MB of driver memory and 0.5 ms of the main thread per entity and frame
+// (a full crowd there peaks near 600 MB at 2 frames a second).
+inline constexpr std::size_t max_world_entities = 1024;
 
 // One flag per entry (true: give it an entity); empty when every entry fits under `cap`.
 std::vector<bool> kept_entries(const shared::proto::WorldSnapshot& snapshot,
