@@ -1,8 +1,9 @@
 // brimlow-e2e: the end-to-end run. Starts the development server and the real game executable
 // on the current X display (run it under its own Xvfb), then plays as a player would with real
 // X input events (xdotool): from the title screen into the game, then the HUD: inventory and
-// player window, buying from the vendor, equipping and unequipping, eating, chatting and
-// targeting a mob. Every step waits for its screen and checks it at chosen pixels or in the
+// player window, buying from the vendor, equipping and unequipping, pressing the mob catalogue
+// over the player window, eating, chatting, targeting a mob, and pressing the pause menu over the
+// world. Every step waits for its screen and checks it at chosen pixels or in the
 // server's record; each saves its picture (ImageMagick's `import`) in the artifacts folder.
 //
 //   brimlow-e2e <game> <brimlow-devserver> <artifacts folder> [launcher words...]

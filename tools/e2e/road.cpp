@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -127,7 +128,7 @@ Check window_closed(const std::string& what, Rect w) {
 
 // Waits for the server's record to show `parts` from `from` on.
 void recorded(Road& r, std::vector<std::string> parts, std::size_t from) {
-    wait_for("the server's record", r.record->has(std::move(parts), from));
+    wait_for("the server's record", r.record->has(parts, from));
     log("server record: " + *r.record->find(parts, from));
 }
 
@@ -370,6 +371,97 @@ void unequip_sword(Road& r, const std::string& shot) {
                    shot);
 }
 
+// Which requests of the hero's the record holds from `from` up to the first that holds every one
+// of `fence`; fails when the fence never comes.
+std::vector<std::string> until_fence(Road& r, std::vector<std::string> fence, std::size_t from) {
+    recorded(r, fence, from);
+    std::vector<std::string> before;
+    const auto lines = r.record->lines();
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        bool all = true;
+        for (const std::string& part : fence)
+            all = all && line.find(part) != std::string::npos;
+        if (all) break;
+        if (line.find(who) != std::string::npos) before.push_back(line);
+    }
+    return before;
+}
+
+// The intersection of two rectangles, when it is at least 6 pixels each way.
+std::optional<Rect> overlap(Rect a, Rect b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 - x0 < 6 || y1 - y0 < 6) return std::nullopt;
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// The mob catalogue opens over the player window, its cards over the equipment slots. With a
+// Bread held, a left and a right press on a card open the card's detail and nothing more: no
+// slot beneath takes the Bread or gives up its item.
+void catalogue(Road& r, const std::string& shot) {
+    const Hud& h = r.hud;
+    const Rect admin = r.twin->admin_window();
+    const Rect card = r.twin->mob_card(shared::proto::MobKind::Skeleton);
+    const Rect goblin = r.twin->mob_card(shared::proto::MobKind::Goblin);
+    const Rect back = r.twin->admin_back();
+    r.twin->close_admin();
+    // Where the card covers an equipment slot of the player window.
+    std::optional<Point> over;
+    std::string hidden;
+    Rect hidden_slot;
+    for (std::uint8_t s = 0; s < 12 && !over; ++s) {
+        const Rect slot = r.twin->equip_slot(s);
+        if (const auto both = overlap(card.inset(4), slot.inset(4))) {
+            over = both->centre();
+            hidden = std::string(shared::equipment::equip_slot_key(EquipSlot(s)));
+            hidden_slot = slot;
+        }
+    }
+    if (!over) fail("the Skeleton card covers no equipment slot");
+    log("the Skeleton card covers the " + hidden + " slot");
+    // The cards' own background beside their pictures; the detail view puts "< Back" where the
+    // Skeleton card was and takes the Goblin card away.
+    const Check goblin_card = colour_at("Goblin card", goblin.at(3, goblin.h / 2), hud_button, 4);
+    const Check cards_shown =
+        all_of({colour_at("catalogue title bar", admin.at(40, 12), hud_button, 4),
+                colour_at("Skeleton card", card.at(3, card.h / 2), hud_button, 4), goblin_card});
+    const Check detail_shown = all_of(
+        {colour_at("\"< Back\"", back.at(4, back.h / 2), hud_button, 4), none_of({goblin_card})});
+
+    r.screen->click(h.admin.centre(), "opening the catalogue", r.screen->shows(cards_shown));
+    r.screen->wait("the catalogue over the player window",
+                   all_of({cards_shown, none_of({detail_shown})}));
+
+    const Rect bread = h.cells[0];
+    const Point grip = bread.at(bread.w - 4, bread.h - 4);
+    const Rect under = {static_cast<float>(grip.x + 8), static_cast<float>(grip.y + 8), 28, 28};
+    r.screen->click(grip, "taking up a Bread", r.screen->shows(icon("the held Bread", under)));
+
+    const std::size_t from = r.record->mark();
+    // Both buttons down on the card: the right press comes first, the left one opens the detail.
+    r.screen->move(*over);
+    r.screen->press(3);
+    r.screen->press(1);
+    r.screen->wait("the Skeleton's detail", detail_shown, shot + "-detail");
+    r.screen->release(1);
+    r.screen->release(3);
+    r.screen->park();
+
+    // Putting the Bread back is the hero's next request: nothing went before it.
+    r.screen->click(bread.centre(), "putting the Bread back",
+                    r.record->has({who, "InventoryMove from_slot=0 to_slot=0"}, from));
+    const auto before = until_fence(r, {who, "InventoryMove from_slot=0 to_slot=0"}, from);
+    if (!before.empty())
+        fail("the presses on the card reached the " + hidden + " slot: " + before.front());
+
+    const Check uncovered =
+        colour_at("the " + hidden + " slot", hidden_slot.at(5, 5), slot_background, 4);
+    r.screen->click(h.admin.centre(), "closing the catalogue", r.screen->shows(uncovered));
+    r.screen->wait("the player window uncovered", all_of({uncovered, none_of({cards_shown})}),
+                   shot);
+}
+
 void eat_bread(Road& r, const std::string& shot) {
     const Hud& h = r.hud;
     const std::size_t from = r.record->mark();
@@ -491,6 +583,159 @@ void target_mob(Road& r, const std::string& shot) {
                    shot);
 }
 
+// The watcher's key in the world.
+std::string watcher_key() {
+    return std::string(watcher) + ":" + watcher;
+}
+
+// Walks the watcher to the ground point `to`, slowing as it nears, and waits until it stands.
+void walk_watcher(Road& r, Vec2 to) {
+    using shared::proto::ClientMessage;
+    std::optional<Vec2> sent;
+    wait_for("the watcher walking to its spot", [&]() -> std::optional<std::string> {
+        const auto w = r.observer->world();
+        const auto* c = w.characters.get(watcher_key());
+        if (!c) return "the observer does not see itself";
+        const float dx = to.x - c->position.x, dy = to.y - c->position.y;
+        const float d = std::hypot(dx, dy);
+        // Full speed from two units off, a quarter of a unit a second at the end.
+        const float k = d < 0.1f ? 0.0f : std::max(0.0625f, std::min(1.0f, 0.5f * d)) / d;
+        const Vec2 v{dx * k, dy * k};
+        if (!sent || std::hypot(v.x - sent->x, v.y - sent->y) > 0.05f ||
+            (k == 0 && !(v == *sent))) {
+            r.observer->send({ClientMessage::Move{v}});
+            sent = v;
+        }
+        if (k > 0) return "the watcher is " + std::to_string(d) + " units off";
+        return std::nullopt;
+    });
+    wait_for("the watcher standing", [&]() -> std::optional<std::string> {
+        if (r.observer->still(watcher_key(), 3)) return std::nullopt;
+        return "the watcher still moves";
+    });
+}
+
+// The ground point near the start that the game camera shows nearest to `p`.
+Vec2 ground_under(Road& r, Point p) {
+    const Vec2 start = devserver::start_position;
+    Vec2 best = start;
+    float best_d = 1e9f;
+    for (float dx = -4; dx <= 4; dx += 0.05f)
+        for (float dy = -4; dy <= 4; dy += 0.05f) {
+            const Vec2 g{start.x + dx, start.y + dy};
+            if (const auto q = r.twin->project(g)) {
+                const float d = std::hypot(float(q->x - p.x), float(q->y - p.y));
+                if (d < best_d) best_d = d, best = g;
+            }
+        }
+    return best;
+}
+
+// The pause menu's buttons (their own colour, left of the label).
+Check pause_menu_shown(const Rect& resume, const Rect& quit) {
+    return all_of({colour_at("\"Resume\"", resume.at(4, resume.h / 2), hud_button, 4),
+                   colour_at("\"Quit Game\"", quit.at(4, quit.h / 2), hud_button, 4)});
+}
+
+// A short click at `p`, as a player taps the world. The pointer stays there: the game reads it
+// once a frame, so it must not move on before the press has been seen.
+void tap(Road& r, Point p) {
+    r.screen->move(p);
+    r.screen->press();
+    r.screen->release();
+}
+
+// Where the watcher stands on screen, under "Resume" of the pause menu.
+Point watcher_on_screen(Road& r) {
+    const auto w = r.observer->world();
+    const auto* c = w.characters.get(watcher_key());
+    if (!c) fail("the observer does not see itself");
+    const auto p = r.twin->project(c->position);
+    if (!p) fail("the watcher is off screen");
+    return *p;
+}
+
+// Without the menu, taps on the vendor and on the watcher, who stands where "Resume" will be,
+// target them: the same taps through the menu would reach them. Then the menu opens.
+void pause_menu(Road& r, const std::string& shot) {
+    const Hud& h = r.hud;
+    const Rect resume = r.twin->pause_button("Resume");
+    const Check menu = pause_menu_shown(resume, r.twin->pause_button("Quit Game"));
+    const auto vendor = r.twin->project(devserver::vendor_position);
+    if (!vendor) fail("the vendor is off screen");
+    walk_watcher(r, ground_under(r, resume.centre()));
+    const Point watcher_at = watcher_on_screen(r);
+    const Rect inner = resume.inset(8);
+    if (watcher_at.x < inner.x || watcher_at.x > inner.x + inner.w || watcher_at.y < inner.y ||
+        watcher_at.y > inner.y + inner.h)
+        fail("the watcher stands beside \"Resume\"");
+
+    std::size_t from = r.record->mark();
+    tap(r, *vendor);
+    recorded(r, {who, "SetTarget target_type=Npc target_id=\"vendor_1\"", "| applied"}, from);
+    r.screen->wait("the vendor window", window_open("vendor window", h.vendor));
+    r.screen->key("Escape");
+    r.screen->wait("closing the vendor window", window_closed("vendor window", h.vendor));
+    from = r.record->mark();
+    tap(r, watcher_at);
+    recorded(r,
+             {who, "SetTarget target_type=Player target_id=\"" + watcher_key() + "\"", "| applied"},
+             from);
+    // Escape clears the target, then opens the menu.
+    from = r.record->mark();
+    r.screen->key("Escape");
+    recorded(r, {who, "SetTarget target_type=None", "| applied"}, from);
+    r.screen->key("Escape");
+    r.screen->wait("the pause menu", menu, shot);
+}
+
+// Through the menu, a tap on the darkened vendor and a press on "Resume" over the watcher
+// target nothing: the hero's next target is the own character, tapped once the menu has gone.
+void resume(Road& r, const std::string& shot) {
+    const Hud& h = r.hud;
+    const Check menu =
+        pause_menu_shown(r.twin->pause_button("Resume"), r.twin->pause_button("Quit Game"));
+    const auto vendor = r.twin->project(devserver::vendor_position);
+    const auto hero = r.twin->project(devserver::start_position);
+    if (!vendor || !hero) fail("the vendor or the hero is off screen");
+    const Point watcher_at = watcher_on_screen(r);
+
+    const std::size_t from = r.record->mark();
+    // The tap, then Escape closes the menu: the tap was seen with the menu up.
+    tap(r, *vendor);
+    r.screen->key("Escape");
+    // Had the tap reached the vendor, Escape would close its window and leave the menu.
+    const Effect closed = r.screen->shows(none_of({menu}));
+    wait_for("the menu closed by Escape", [&]() -> std::optional<std::string> {
+        if (const auto line = r.record->find({who, "SetTarget"}, from))
+            fail("a tap on the pause menu reached the world: " + *line);
+        return closed();
+    });
+    r.screen->key("Escape");
+    r.screen->wait("the menu again", menu);
+    r.screen->click(watcher_at, "pressing \"Resume\" over the watcher",
+                    r.screen->shows(none_of({menu})));
+
+    const std::string me = "SetTarget target_type=Player target_id=\"e2e:hero\"";
+    tap(r, *hero);
+    for (const std::string& line : until_fence(r, {who, me}, from))
+        if (line.find("SetTarget") != std::string::npos)
+            fail("a press on the pause menu reached the world: " + line);
+    r.screen->park();
+
+    const auto w = r.observer->world();
+    const auto* own = w.characters.get("e2e:hero");
+    if (!own) fail("the observer does not see the hero");
+    const std::string name = std::string(character) + " [" + std::to_string(own->level) + "]";
+    Rect named = h.target_text;
+    named.w = r.twin->text_width(name, 15);
+    r.screen->wait("the own character targeted",
+                   all_of({colour_at("target health bar", h.target_hp.centre(), health_fill, 4),
+                           text_ends("target name \"" + name + "\"", named,
+                                     h.target_plate.x + h.target_plate.w - 8)}),
+                   shot);
+}
+
 using Step = void (*)(Road&, const std::string&);
 struct NamedStep {
     const char* shot;
@@ -510,9 +755,12 @@ constexpr NamedStep road[] = {
     {"10-vendor", buy_bread},
     {"11-equip", equip_sword},
     {"12-unequip", unequip_sword},
-    {"13-bread", eat_bread},
-    {"14-chat", chat},
-    {"15-target", target_mob},
+    {"13-catalogue", catalogue},
+    {"14-bread", eat_bread},
+    {"15-chat", chat},
+    {"16-target", target_mob},
+    {"17-pause-menu", pause_menu},
+    {"18-resume", resume},
 };
 
 } // namespace

@@ -77,8 +77,20 @@ Observer::~Observer() {
     net_.disconnect();
 }
 
+void Observer::send(ClientMessage message) {
+    std::lock_guard guard(lock_);
+    outbox_.push_back(std::move(message));
+}
+
 void Observer::run() {
     while (!stop_) {
+        std::vector<ClientMessage> out;
+        {
+            std::lock_guard guard(lock_);
+            out.swap(outbox_);
+        }
+        for (const ClientMessage& m : out)
+            net_.send(m);
         client::net::net_poll(net_);
         for (auto& m : net_.inbox) {
             if (auto* ws = std::get_if<ServerMessage::WorldState>(&m.value)) {
@@ -107,6 +119,18 @@ bool Observer::resting(std::uint32_t mob, int settled) const {
         if (found == it->mobs.end()) return false;
         if (at && !(*at == found->second.position)) return false;
         at = found->second.position;
+    }
+    return true;
+}
+
+bool Observer::still(const std::string& key, int settled) const {
+    std::lock_guard guard(lock_);
+    if (static_cast<int>(recent_.size()) < settled) return false;
+    std::optional<shared::proto::Vec2> at;
+    for (auto it = recent_.end() - settled; it != recent_.end(); ++it) {
+        const auto* c = it->characters.get(key);
+        if (!c || (at && !(*at == c->position))) return false;
+        at = c->position;
     }
     return true;
 }

@@ -43,10 +43,14 @@ public:
     Observer(const Observer&) = delete;
     Observer& operator=(const Observer&) = delete;
 
+    // Sends `message` from the reader's thread, after what was sent before.
+    void send(shared::proto::ClientMessage message);
     // The last snapshot received.
     shared::proto::WorldSnapshot world() const;
     // The last snapshot's `key` position has been the same for `settled` snapshots in a row.
     bool resting(std::uint32_t mob, int settled) const;
+    // The character `key` has stood on one spot for `settled` snapshots in a row.
+    bool still(const std::string& key, int settled) const;
 
 private:
     void run();
@@ -55,6 +59,7 @@ private:
     mutable std::mutex lock_;
     shared::proto::WorldSnapshot world_;
     std::vector<shared::proto::WorldSnapshot> recent_; // the last few, newest last
+    std::vector<shared::proto::ClientMessage> outbox_;
     std::atomic<bool> stop_{false};
     std::thread reader_;
 };

@@ -152,6 +152,44 @@ Rect Twin::circle_button(std::uint8_t which) {
     });
 }
 
+Rect Twin::admin_window() {
+    app_.world().resource_mut<hud::HudFlags>().admin_open = true;
+    headless_->step(10);
+    return window(hud::windows::WindowKind::Admin);
+}
+
+Rect Twin::mob_card(shared::proto::MobKind kind) {
+    return first("mob card", [&](engine::Entity e) {
+        const auto* c = app_.world().get<hud::admin::MobCard>(e);
+        return c && c->kind == kind;
+    });
+}
+
+Rect Twin::admin_back() {
+    auto& w = app_.world();
+    w.resource_mut<hud::admin::AdminState>().selected = shared::proto::MobKind::Skeleton;
+    headless_->step(4);
+    const Rect back = node<hud::admin::AdminBackButton>();
+    w.resource_mut<hud::admin::AdminState>().selected.reset();
+    headless_->step(4);
+    return back;
+}
+
+void Twin::close_admin() {
+    app_.world().resource_mut<hud::HudFlags>().admin_open = false;
+    headless_->step(4);
+}
+
+Rect Twin::pause_button(const std::string& label) {
+    auto& w = app_.world();
+    w.resource_mut<hud::HudFlags>().paused = true;
+    headless_->step(4);
+    const Rect button = clickable(label);
+    w.resource_mut<hud::HudFlags>().paused = false;
+    headless_->step(4);
+    return button;
+}
+
 Rect Twin::chat_input(const std::string& value) {
     auto& w = app_.world();
     for (auto [field] : w.query<client::ui::widgets::TextField>(engine::With<hud::chat::ChatBar>{}))

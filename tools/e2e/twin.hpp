@@ -5,6 +5,7 @@
 
 #include "engine/app/app.hpp"
 #include "engine/platform/headless_app.hpp"
+#include "proto/mob_kind.hpp"
 #include "proto/records.hpp"
 #include "proto/world_snapshot.hpp"
 #include "screen.hpp"
@@ -60,6 +61,16 @@ public:
     Rect vendor_row(const std::string& item);
     Rect window(client::ui::hud::windows::WindowKind kind);
     Rect circle_button(std::uint8_t which);
+    // The mob catalogue's window, opened over the others.
+    Rect admin_window();
+    // The catalogue card of `kind` (the catalogue open).
+    Rect mob_card(shared::proto::MobKind kind);
+    // The detail view's "< Back" button; the catalogue shows its cards again afterwards.
+    Rect admin_back();
+    // Closes the catalogue.
+    void close_admin();
+    // The pause menu's button `label`; the menu is closed again afterwards.
+    Rect pause_button(const std::string& label);
     // The chat bar's typed text while it holds `value`.
     Rect chat_input(const std::string& value);
     // The width of `text` at `size` in the default font.
