@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <span>
 #include <thread>
 
 namespace devserver {
@@ -37,6 +38,23 @@ std::optional<std::int64_t> growth(std::optional<std::size_t> now,
                                    std::optional<std::size_t> base) {
     if (!now || !base) return std::nullopt;
     return static_cast<std::int64_t>(*now) - static_cast<std::int64_t>(*base);
+}
+
+// Writes all of `bytes` on a non-blocking stream, waiting out a full socket, until the peer
+// fails or `stop` is set. A shutdown from another thread does not wake a blocked send
+// everywhere (not under Wine), so the sender must never block.
+bool send_until_stopped(client::net::TcpStream& stream, std::span<const std::uint8_t> bytes,
+                        const std::atomic<bool>& stop) {
+    using client::net::IoStatus;
+    while (!bytes.empty()) {
+        if (stop) return false;
+        const auto r = client::net::write_all(stream, bytes);
+        bytes = bytes.subspan(r.written);
+        if (r.status == IoStatus::Ok) return true;
+        if (r.status != IoStatus::WouldBlock && r.status != IoStatus::Interrupted) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 } // namespace
@@ -92,12 +110,14 @@ HostileOutcome run_hostile_case(const HostileCase& c, const HostileRunConfig& co
     const auto base = heap_in_use();
     std::optional<std::size_t> peak = base;
     std::atomic<bool> sent{false};
+    std::atomic<bool> stop{false};
+    if (!client::net::set_nonblocking(conn->stream())) return out;
     std::thread sender([&] {
-        for (int i = 0; i < c.repeats; ++i) {
+        for (int i = 0; i < c.repeats && !stop; ++i) {
             if (i > 0) std::this_thread::sleep_for(c.interval);
-            if (!conn->send_raw(burst)) break;
+            if (!send_until_stopped(conn->stream(), burst, stop)) break;
         }
-        conn->send_raw(marker);
+        send_until_stopped(conn->stream(), marker, stop);
         sent = true;
     });
 
@@ -119,8 +139,8 @@ HostileOutcome run_hostile_case(const HostileCase& c, const HostileRunConfig& co
         if (!net.connected) break;
     }
     out.connection_kept = world.resource<client::net::NetClient>().connected;
-    // A sender stuck on a client that stopped reading is woken by closing its socket.
-    if (!sent) client::net::shutdown_both(conn->stream());
+    // A sender still writing to a client that stopped reading gives up.
+    stop = true;
     sender.join();
     for (int i = 0; i < config.settle_frames; ++i)
         frame();
