@@ -34,6 +34,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace client::world {
 namespace {
@@ -150,21 +151,26 @@ TEST_F(WorldEntities, PlayerMobsAndVendorFollowTheServer) {
     }
     send({ClientMessage::SetTarget{shared::proto::TargetType::Mob, std::to_string(nearest)}});
     const auto target = snap.mobs.at(nearest).position;
-    // Steer towards the mob wherever it wanders; slow frames move the character far per frame,
-    // so the heading is renewed whenever it turns.
-    glm::vec2 heading(0.0f);
+    // Steer towards the mob wherever it wanders, by the server's own positions. The speed falls
+    // with the distance, so that slow frames (a loaded machine) cannot carry the character past
+    // the mob again and again.
+    glm::vec2 sent(0.0f);
     ASSERT_TRUE(step_until([&] {
         const auto& s = world().resource<state::WorldState>().snapshot;
         const auto found = s.mobs.find(nearest);
         if (found == s.mobs.end()) return false;
+        std::optional<shared::proto::Vec2> own;
+        for (const auto& [key, c] : s.characters)
+            if (c.name == "Bo") own = c.position;
+        if (!own) return false;
         const auto m = found->second.position;
-        const auto p = me();
-        const glm::vec2 to(m.x - p.x, m.y - p.z);
-        if (glm::length(to) < 1.5f) return true;
-        const glm::vec2 dir = glm::normalize(to);
-        if (glm::length(dir - heading) > 0.2f) {
-            heading = dir;
-            send({ClientMessage::Move{{dir.x, dir.y}}});
+        const glm::vec2 to(m.x - own->x, m.y - own->y);
+        const float d = glm::length(to);
+        if (d < 1.5f) return true;
+        const glm::vec2 v = to * (std::min(1.0f, 0.15f * d) / d);
+        if (glm::length(v - sent) > 0.1f) {
+            sent = v;
+            send({ClientMessage::Move{{v.x, v.y}}});
         }
         return false;
     })) << "mob "
