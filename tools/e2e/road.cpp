@@ -59,8 +59,9 @@ struct Hud {
     Rect cells[devserver::inventory_slots];
     Rect main_hand, head;
     Rect bread_row;
-    Rect chat_typed; // the chat bar's text while it holds the line
-    Rect chat_line;  // the chat log's line "hero: ..."
+    Rect chat_typed;   // the chat bar's text while it holds the line
+    Rect chat_line;    // the chat log's line "hero: ..."
+    Rect resume, quit; // the pause menu's "Resume" and "Quit Game"
 };
 
 // Everything the run has started and learned.
@@ -264,6 +265,8 @@ void place_hud(Road& r) {
     h.chat_typed = r.twin->chat_input(chat_text);
     h.chat_line = h.chat_log;
     h.chat_line.w = r.twin->text_width(std::string(character) + ": " + chat_text, 13);
+    h.resume = r.twin->pause_button("Resume");
+    h.quit = r.twin->pause_button("Quit Game");
 }
 
 // Where an equipment button shows its item's icon.
@@ -371,21 +374,15 @@ void unequip_sword(Road& r, const std::string& shot) {
                    shot);
 }
 
-// Which requests of the hero's the record holds from `from` up to the first that holds every one
-// of `fence`; fails when the fence never comes.
-std::vector<std::string> until_fence(Road& r, std::vector<std::string> fence, std::size_t from) {
+// The hero's requests in the record from `from` up to the first line holding every one of
+// `fence`; fails when the fence never comes.
+std::vector<std::string> until_fence(Road& r, const std::vector<std::string>& fence,
+                                     std::size_t from) {
     recorded(r, fence, from);
-    std::vector<std::string> before;
-    const auto lines = r.record->lines();
-    for (std::size_t i = from; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        bool all = true;
-        for (const std::string& part : fence)
-            all = all && line.find(part) != std::string::npos;
-        if (all) break;
-        if (line.find(who) != std::string::npos) before.push_back(line);
-    }
-    return before;
+    std::vector<std::string> mine;
+    for (std::string& line : r.record->before(fence, from))
+        if (line.find(who) != std::string::npos) mine.push_back(std::move(line));
+    return mine;
 }
 
 // The intersection of two rectangles, when it is at least 6 pixels each way.
@@ -601,8 +598,8 @@ void walk_watcher(Road& r, Vec2 to) {
         // Full speed from two units off, a quarter of a unit a second at the end.
         const float k = d < 0.1f ? 0.0f : std::max(0.0625f, std::min(1.0f, 0.5f * d)) / d;
         const Vec2 v{dx * k, dy * k};
-        if (!sent || std::hypot(v.x - sent->x, v.y - sent->y) > 0.05f ||
-            (k == 0 && !(v == *sent))) {
+        // A moving watcher never goes slower than 0.0625, so stopping is always a change.
+        if (!sent || std::hypot(v.x - sent->x, v.y - sent->y) > 0.05f) {
             r.observer->send({ClientMessage::Move{v}});
             sent = v;
         }
@@ -659,13 +656,12 @@ Point watcher_on_screen(Road& r) {
 // target them: the same taps through the menu would reach them. Then the menu opens.
 void pause_menu(Road& r, const std::string& shot) {
     const Hud& h = r.hud;
-    const Rect resume = r.twin->pause_button("Resume");
-    const Check menu = pause_menu_shown(resume, r.twin->pause_button("Quit Game"));
+    const Check menu = pause_menu_shown(h.resume, h.quit);
     const auto vendor = r.twin->project(devserver::vendor_position);
     if (!vendor) fail("the vendor is off screen");
-    walk_watcher(r, ground_under(r, resume.centre()));
+    walk_watcher(r, ground_under(r, h.resume.centre()));
     const Point watcher_at = watcher_on_screen(r);
-    const Rect inner = resume.inset(8);
+    const Rect inner = h.resume.inset(8);
     if (watcher_at.x < inner.x || watcher_at.x > inner.x + inner.w || watcher_at.y < inner.y ||
         watcher_at.y > inner.y + inner.h)
         fail("the watcher stands beside \"Resume\"");
@@ -693,8 +689,7 @@ void pause_menu(Road& r, const std::string& shot) {
 // target nothing: the hero's next target is the own character, tapped once the menu has gone.
 void resume(Road& r, const std::string& shot) {
     const Hud& h = r.hud;
-    const Check menu =
-        pause_menu_shown(r.twin->pause_button("Resume"), r.twin->pause_button("Quit Game"));
+    const Check menu = pause_menu_shown(h.resume, h.quit);
     const auto vendor = r.twin->project(devserver::vendor_position);
     const auto hero = r.twin->project(devserver::start_position);
     if (!vendor || !hero) fail("the vendor or the hero is off screen");

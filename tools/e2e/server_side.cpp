@@ -21,16 +21,32 @@ std::vector<std::string> ServerRecord::lines() const {
     return out;
 }
 
-std::optional<std::string> ServerRecord::find(const std::vector<std::string>& parts,
-                                              std::size_t from) const {
-    const auto all = lines();
+std::optional<std::size_t> ServerRecord::index_of(const std::vector<std::string>& all,
+                                                  const std::vector<std::string>& parts,
+                                                  std::size_t from) {
     for (std::size_t i = from; i < all.size(); ++i) {
         bool match = true;
         for (const auto& p : parts)
             match = match && all[i].find(p) != std::string::npos;
-        if (match) return all[i];
+        if (match) return i;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> ServerRecord::find(const std::vector<std::string>& parts,
+                                              std::size_t from) const {
+    const auto all = lines();
+    if (const auto i = index_of(all, parts, from)) return all[*i];
+    return std::nullopt;
+}
+
+std::vector<std::string> ServerRecord::before(const std::vector<std::string>& parts,
+                                              std::size_t from) const {
+    const auto all = lines();
+    const std::size_t end = index_of(all, parts, from).value_or(all.size());
+    if (from >= end) return {};
+    return {all.begin() + static_cast<std::ptrdiff_t>(from),
+            all.begin() + static_cast<std::ptrdiff_t>(end)};
 }
 
 Effect ServerRecord::has(std::vector<std::string> parts, std::size_t from) const {
@@ -110,29 +126,32 @@ shared::proto::WorldSnapshot Observer::world() const {
     return world_;
 }
 
-bool Observer::resting(std::uint32_t mob, int settled) const {
+template <class F>
+bool Observer::settled_for(int settled, F position_of) const {
     std::lock_guard guard(lock_);
     if (static_cast<int>(recent_.size()) < settled) return false;
     std::optional<shared::proto::Vec2> at;
     for (auto it = recent_.end() - settled; it != recent_.end(); ++it) {
-        const auto found = it->mobs.find(mob);
-        if (found == it->mobs.end()) return false;
-        if (at && !(*at == found->second.position)) return false;
-        at = found->second.position;
+        const std::optional<shared::proto::Vec2> here = position_of(*it);
+        if (!here || (at && !(*at == *here))) return false;
+        at = here;
     }
     return true;
 }
 
+bool Observer::resting(std::uint32_t mob, int settled) const {
+    return settled_for(settled, [&](const shared::proto::WorldSnapshot& s) {
+        const auto found = s.mobs.find(mob);
+        return found == s.mobs.end() ? std::nullopt
+                                     : std::optional<shared::proto::Vec2>(found->second.position);
+    });
+}
+
 bool Observer::still(const std::string& key, int settled) const {
-    std::lock_guard guard(lock_);
-    if (static_cast<int>(recent_.size()) < settled) return false;
-    std::optional<shared::proto::Vec2> at;
-    for (auto it = recent_.end() - settled; it != recent_.end(); ++it) {
-        const auto* c = it->characters.get(key);
-        if (!c || (at && !(*at == c->position))) return false;
-        at = c->position;
-    }
-    return true;
+    return settled_for(settled, [&](const shared::proto::WorldSnapshot& s) {
+        const auto* c = s.characters.get(key);
+        return c ? std::optional<shared::proto::Vec2>(c->position) : std::nullopt;
+    });
 }
 
 } // namespace e2e

@@ -27,10 +27,18 @@ public:
     std::size_t mark() const { return lines().size(); }
     // The first line from `from` on that holds every one of `parts`, or none.
     std::optional<std::string> find(const std::vector<std::string>& parts, std::size_t from) const;
+    // The lines from `from` on that come before the first holding every one of `parts` (all of
+    // them when none does).
+    std::vector<std::string> before(const std::vector<std::string>& parts, std::size_t from) const;
     // `find` as an effect.
     Effect has(std::vector<std::string> parts, std::size_t from) const;
 
 private:
+    // Where the first line from `from` on holding every one of `parts` is in `all`.
+    static std::optional<std::size_t> index_of(const std::vector<std::string>& all,
+                                               const std::vector<std::string>& parts,
+                                               std::size_t from);
+
     std::filesystem::path file_;
 };
 
@@ -54,6 +62,9 @@ public:
 
 private:
     void run();
+    // `position_of(snapshot)` has been one and the same for the last `settled` snapshots.
+    template <class F>
+    bool settled_for(int settled, F position_of) const;
 
     client::net::NetClient net_;
     mutable std::mutex lock_;

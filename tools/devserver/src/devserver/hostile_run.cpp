@@ -109,7 +109,6 @@ HostileOutcome run_hostile_case(const HostileCase& c, const HostileRunConfig& co
         shared::proto::ServerMessage{shared::proto::ServerMessage::ConnectOk{}});
     const auto base = heap_in_use();
     std::optional<std::size_t> peak = base;
-    std::atomic<bool> sent{false};
     std::atomic<bool> stop{false};
     if (!client::net::set_nonblocking(conn->stream())) return out;
     std::thread sender([&] {
@@ -118,7 +117,6 @@ HostileOutcome run_hostile_case(const HostileCase& c, const HostileRunConfig& co
             if (!send_until_stopped(conn->stream(), burst, stop)) break;
         }
         send_until_stopped(conn->stream(), marker, stop);
-        sent = true;
     });
 
     const auto frame = [&] {
