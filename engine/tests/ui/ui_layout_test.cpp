@@ -2,6 +2,7 @@
 // exactly what compute_ui gives for the edited tree, and redo only what the edit touches.
 
 #include "engine/ui/ui_tree.hpp"
+#include "tree_builder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -52,13 +53,7 @@ protected:
         }
     }
     std::uint32_t add(UiNodeDesc d, std::optional<std::uint32_t> parent) {
-        const auto id = static_cast<std::uint32_t>(tree.nodes.size());
-        tree.nodes.push_back(std::move(d));
-        if (parent)
-            tree.nodes[*parent].children.push_back(id);
-        else
-            tree.roots.push_back(id);
-        return id;
+        return testing_support::add_node(tree, std::move(d), parent);
     }
     // The incremental result equals a fresh full layout, glyph for glyph.
     void expect_same_as_full(const UiComputed& got, const char* what) {

@@ -1,4 +1,5 @@
 #include "engine/ui/ui_tree.hpp"
+#include "tree_builder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,7 @@ protected:
         ASSERT_TRUE(fonts->load_font(BRIMLOW_SYSTEM_FONT));
     }
     std::uint32_t add(UiNodeDesc d, std::optional<std::uint32_t> parent) {
-        const auto id = static_cast<std::uint32_t>(tree.nodes.size());
-        tree.nodes.push_back(std::move(d));
-        if (parent)
-            tree.nodes[*parent].children.push_back(id);
-        else
-            tree.roots.push_back(id);
-        return id;
+        return testing_support::add_node(tree, std::move(d), parent);
     }
     static UiNodeDesc box(float l, float t, float w, float h) {
         UiNodeDesc d;
