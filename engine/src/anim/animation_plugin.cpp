@@ -4,24 +4,31 @@
 #include "engine/app/time.hpp"
 #include "engine/render/transform_system.hpp"
 #include "engine/scene/name.hpp"
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 namespace engine {
 namespace {
 
-// The targets of one clip for one player, one per channel (null where none was found), and
-// each channel's key cursor.
+// The targets of one clip for one player, one per channel (null where none was found), each
+// channel's key cursor, and where each target's Transform sits in its pool.
 struct Binding {
     std::vector<Entity> targets;
     std::vector<std::uint32_t> cursors;
+    std::vector<std::uint32_t> slots; // Transform slot per target, npos where it has none
+    const ClipSegments* segments = nullptr;
+    std::uint64_t segments_generation = ~std::uint64_t{0}; // segment cache state of `segments`
     // The hierarchy version when every target was last seen alive: targets are the player or
     // its descendants, so none can have gone while the hierarchy stays as it was.
     std::uint64_t checked = ~std::uint64_t{0};
+    std::uint64_t slots_version = ~std::uint64_t{0}; // Transform pool layout of `slots`
 };
 
 // Bindings per (player entity, clip), kept between runs; the players by entity index, so that
-// finding a player's bindings costs no hashing.
+// finding a player's bindings costs no hashing. Sized before posing starts, so that players
+// posed side by side each touch only their own entry.
 struct TargetCache {
     struct Player {
         Entity entity = Entity::null();
@@ -33,11 +40,10 @@ struct TargetCache {
     // the players are posed one after another.
     bool nested = false;
     std::uint64_t nesting_checked = ~std::uint64_t{0}; // hierarchy version of that answer
-    std::size_t nesting_players = 0;                   // players seen by that answer
+    std::vector<Entity> nesting_players;               // players seen by that answer
 
     // The bindings of `player`, emptied when its index belonged to another entity before.
     Player& of(Entity player) {
-        if (player.index >= players.size()) players.resize(player.index + 1);
         Player& p = players[player.index];
         if (p.entity != player) {
             p.entity = player;
@@ -47,8 +53,43 @@ struct TargetCache {
     }
 };
 
-Binding& targets_for(World& world, TargetCache::Player& cached, Handle<AnimationClip> h,
-                     const AnimationClip& clip, bool& rebound) {
+// The rotation segments of the clips played, kept while the clip store stays as it is. Only
+// read while players are posed: a clip not worked out yet is noted and added after posing, so
+// its players use the plain interpolation (with the same results) until then.
+struct SegmentCache {
+    std::unordered_map<std::uint32_t, ClipSegments> clips;
+    std::uint64_t revision = ~std::uint64_t{0};
+    std::uint64_t generation = 0; // bumped whenever `clips` changes
+    std::mutex missing_mutex;
+    std::vector<Handle<AnimationClip>> missing;
+
+    void follow(const Assets<AnimationClip>& store) {
+        if (revision == store.revision()) return;
+        clips.clear();
+        revision = store.revision();
+        ++generation;
+    }
+
+    const ClipSegments* find(Handle<AnimationClip> h) {
+        auto it = clips.find(h.id);
+        if (it != clips.end()) return &it->second;
+        std::lock_guard lock(missing_mutex);
+        missing.push_back(h);
+        return nullptr;
+    }
+
+    void add_missing(const Assets<AnimationClip>& store) {
+        for (Handle<AnimationClip> h : missing)
+            if (const AnimationClip* clip = store.get(h); clip && !clips.contains(h.id)) {
+                clips.emplace(h.id, segments_of(*clip));
+                ++generation;
+            }
+        missing.clear();
+    }
+};
+
+Binding& targets_for(const World& world, TargetCache::Player& cached, Handle<AnimationClip> h,
+                     const AnimationClip& clip, SegmentCache& segments) {
     std::unique_ptr<Binding>* slot = nullptr;
     for (auto& [id, binding] : cached.clips)
         if (id == h.id) slot = &binding;
@@ -57,62 +98,48 @@ Binding& targets_for(World& world, TargetCache::Player& cached, Handle<Animation
         for (Entity t : (*slot)->targets)
             if (!t.is_null() && !world.alive(t)) stale = true;
     if (!stale) {
-        (*slot)->checked = world.hierarchy_version();
-        return **slot;
+        Binding& b = **slot;
+        b.checked = world.hierarchy_version();
+        if (b.segments_generation != segments.generation) {
+            b.segments = segments.find(h);
+            b.segments_generation = segments.generation;
+        }
+        return b;
     }
-    rebound = true;
     auto found = std::make_unique<Binding>();
     found->targets.reserve(clip.channels.size());
     for (const auto& ch : clip.channels)
         found->targets.push_back(find_animation_target(world, cached.entity, ch.target_path));
     found->cursors.assign(clip.channels.size(), 0);
+    found->segments = segments.find(h);
+    found->segments_generation = segments.generation;
     found->checked = world.hierarchy_version();
     if (!slot) slot = &cached.clips.emplace_back(h.id, nullptr).second;
     *slot = std::move(found);
     return **slot;
 }
 
-// One playing clip of one player, to be sampled.
-struct Pose {
-    const AnimationClip* clip;
-    const ClipSegments* segments;
-    Binding* binding;
-    AnimationNodeIndex node; // its place in the player, where the seek time is read
-    float blend;
-};
-
-// One player to advance and pose: its poses are [first, the next player's first).
+// One player to advance and pose.
 struct Posed {
+    Entity entity;
     Mut<AnimationPlayer> player;
-    const AnimationGraph* graph;
-    std::uint32_t first;
-};
-
-// The rotation segments of every clip played, worked out once while the clip store stays as it
-// is.
-struct SegmentCache {
-    std::unordered_map<std::uint32_t, ClipSegments> clips;
-    std::uint64_t revision = ~std::uint64_t{0};
-
-    const ClipSegments& of(const Assets<AnimationClip>& store, Handle<AnimationClip> h,
-                           const AnimationClip& clip) {
-        if (revision != store.revision()) {
-            clips.clear();
-            revision = store.revision();
-        }
-        auto it = clips.find(h.id);
-        if (it == clips.end()) it = clips.emplace(h.id, segments_of(clip)).first;
-        return it->second;
-    }
+    Handle<AnimationGraph> graph;
 };
 
 // True when some player descends from another (targets are the player or its descendants, so
 // players apart from each other never share one).
-bool players_nested(const World& world, const std::vector<Entity>& players) {
-    for (Entity p : players)
-        for (auto up = world.parent(p); up; up = world.parent(*up))
+bool players_nested(const World& world, const std::vector<Posed>& players) {
+    for (const Posed& p : players)
+        for (auto up = world.parent(p.entity); up; up = world.parent(*up))
             if (world.has<AnimationPlayer>(*up)) return true;
     return false;
+}
+
+bool same_players(const std::vector<Entity>& seen, const std::vector<Posed>& players) {
+    if (seen.size() != players.size()) return false;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        if (seen[i] != players[i].entity) return false;
+    return true;
 }
 
 } // namespace
@@ -145,72 +172,83 @@ void animate_players(World& world) {
     float dt = world.resource<Time>().delta_secs;
     TargetCache& cache = world.local<TargetCache>();
     SegmentCache& segments = world.local<SegmentCache>();
-    auto& poses = world.local<std::vector<Pose>>();
     auto& players = world.local<std::vector<Posed>>();
-    auto& entities = world.local<std::vector<Entity>>();
-    poses.clear();
     players.clear();
-    entities.clear();
-    bool rebound = false;
-    // Finding the targets touches shared state: one thread. Which clips play, with what weight,
-    // does not depend on advancing the clocks, which happens below.
-    for (auto [e, player, graph_handle] :
+    // Gathering the players and shaping what they share happens on one thread; the rest of
+    // each player's work is its own.
+    segments.follow(*clips);
+    std::size_t top = 0;
+    for (auto [e, player, graph] :
          world.query<Entity, AnimationPlayer, const AnimationGraphHandle>()) {
-        const AnimationGraph* graph = graphs->get(graph_handle.handle);
-        if (!graph) continue;
         if (player.get().playing().empty()) continue;
-        const auto first = static_cast<std::uint32_t>(poses.size());
-        TargetCache::Player* cached = nullptr;
-        float total = 0.0f;
-        for (const auto& [index, active] : player.get().playing()) {
-            const AnimationGraphNode* node = graph->node(index);
-            if (!node || !node->clip) continue;
-            const AnimationClip* clip = clips->get(*node->clip);
-            float weight = active.weight * graph->effective_weight(index);
-            if (!clip || weight <= 0.0f) continue;
-            total += weight;
-            float blend = weight / total; // the first clip replaces, later ones mix in
-            if (!cached) cached = &cache.of(e);
-            Binding& binding = targets_for(world, *cached, *node->clip, *clip, rebound);
-            poses.push_back(
-                {clip, &segments.of(*clips, *node->clip, *clip), &binding, index, blend});
-        }
-        players.push_back({player, graph, first});
-        entities.push_back(e);
+        players.push_back({e, player, graph.handle});
+        top = std::max<std::size_t>(top, e.index + 1);
     }
-    if (rebound || cache.nesting_checked != world.hierarchy_version() ||
-        cache.nesting_players != entities.size()) {
-        cache.nested = players_nested(world, entities);
+    if (cache.players.size() < top) cache.players.resize(top);
+    if (cache.nesting_checked != world.hierarchy_version() ||
+        !same_players(cache.nesting_players, players)) {
+        cache.nested = players_nested(world, players);
         cache.nesting_checked = world.hierarchy_version();
-        cache.nesting_players = entities.size();
+        cache.nesting_players.clear();
+        for (const Posed& p : players)
+            cache.nesting_players.push_back(p.entity);
     }
 
     // Each player advances its own clocks and writes only its own targets: players run in
     // parallel. Each player's clips are applied in order, so blending is the same as one after
-    // another.
+    // another. Which clips play, with what weight, does not depend on advancing the clocks.
     auto* transforms = world.storage<Transform>();
+    const std::uint64_t layout = world.structure_version<Transform>();
     const std::uint64_t now = world.change_tick();
+    const World& view = world;
+    struct Pose {
+        const AnimationClip* clip;
+        Binding* binding;
+        AnimationNodeIndex node;
+        float blend;
+    };
     auto pose_players = [&](std::size_t begin, std::size_t end) {
+        std::vector<Pose> poses;
         for (std::size_t p = begin; p < end; ++p) {
             Posed& posed = players[p];
+            const AnimationGraph* graph = graphs->get(posed.graph);
+            if (!graph) continue;
+            poses.clear();
+            TargetCache::Player* cached = nullptr;
+            float total = 0.0f;
+            for (const auto& [index, active] : posed.player.get().playing()) {
+                const AnimationGraphNode* node = graph->node(index);
+                if (!node || !node->clip) continue;
+                const AnimationClip* clip = clips->get(*node->clip);
+                float weight = active.weight * graph->effective_weight(index);
+                if (!clip || weight <= 0.0f) continue;
+                total += weight;
+                float blend = weight / total; // the first clip replaces, later ones mix in
+                if (!cached) cached = &cache.of(posed.entity);
+                poses.push_back({clip, &targets_for(view, *cached, *node->clip, *clip, segments),
+                                 index, blend});
+            }
             AnimationPlayer& player = posed.player.write();
-            advance_player(player, *posed.graph, *clips, dt);
-            const std::uint32_t last = p + 1 < players.size()
-                                           ? players[p + 1].first
-                                           : static_cast<std::uint32_t>(poses.size());
+            advance_player(player, *graph, *clips, dt);
             if (!transforms) continue;
-            for (std::uint32_t k = posed.first; k < last; ++k) {
-                const Pose& pose = poses[k];
+            for (const Pose& pose : poses) {
+                Binding& binding = *pose.binding;
+                if (binding.slots_version != layout) {
+                    binding.slots.clear();
+                    for (Entity t : binding.targets)
+                        binding.slots.push_back(t.is_null() ? detail::npos
+                                                            : transforms->find(t.index));
+                    binding.slots_version = layout;
+                }
                 const float seek = player.playing().find(pose.node)->second.seek_time;
                 const auto& channels = pose.clip->channels;
                 for (std::size_t c = 0; c < channels.size(); ++c) {
-                    const Entity target = pose.binding->targets[c];
-                    if (target.is_null()) continue;
-                    const std::uint32_t slot = transforms->find(target.index);
+                    const std::uint32_t slot = binding.slots[c];
                     if (slot == detail::npos) continue;
                     transforms->mark_changed(slot, now);
                     apply_channel(channels[c], seek, pose.blend, transforms->at(slot),
-                                  pose.binding->cursors[c], &(*pose.segments)[c]);
+                                  binding.cursors[c],
+                                  binding.segments ? &(*binding.segments)[c] : nullptr);
                 }
             }
         }
@@ -219,6 +257,7 @@ void animate_players(World& world) {
         pose_players(0, players.size());
     else
         parallel_for(world, players.size(), 16, pose_players);
+    segments.add_missing(*clips);
 }
 
 void AnimationPlugin::build(App& app) const {
