@@ -287,27 +287,29 @@ void lerp_to_target(engine::World& world) {
     const float k = 1.0f - std::exp(-12.0f * dt);
     constexpr float pi = 3.1415927f;
     constexpr float two_pi = 6.2831855f;
-    for (auto [t, target, yaw, id] :
-         world.query<engine::Transform, const RenderTarget, const YawTarget, const EntityId>()) {
-        const glm::vec3 goal = target.position;
-        const glm::vec3 to = goal - t->translation;
-        const float d = glm::length(to);
-        if (d > 2.5f) {
-            t->translation = goal;
-        } else if (d > 0.0001f) {
-            const float base = std::holds_alternative<EntityId::Mob>(id.value) ? 1.0f : 6.0f;
-            const float speed = d <= 0.5f ? base : std::min(2.5f * base, base + 8.0f * (d - 0.5f));
-            const float f = std::min(speed * dt / d, 1.0f);
-            t->translation += f * to;
-        }
-        const float current = yaw_of(t->rotation);
-        float delta = yaw.value - current;
-        while (delta > pi)
-            delta -= two_pi;
-        while (delta < -pi)
-            delta += two_pi;
-        t->rotation = yaw_rotation(current + delta * k);
-    }
+    world.query<engine::Transform, const RenderTarget, const YawTarget, const EntityId>().each(
+        [&](engine::Mut<engine::Transform> t, const RenderTarget& target, const YawTarget& yaw,
+            const EntityId& id) {
+            const glm::vec3 goal = target.position;
+            const glm::vec3 to = goal - t->translation;
+            const float d = glm::length(to);
+            if (d > 2.5f) {
+                t->translation = goal;
+            } else if (d > 0.0001f) {
+                const float base = std::holds_alternative<EntityId::Mob>(id.value) ? 1.0f : 6.0f;
+                const float speed =
+                    d <= 0.5f ? base : std::min(2.5f * base, base + 8.0f * (d - 0.5f));
+                const float f = std::min(speed * dt / d, 1.0f);
+                t->translation += f * to;
+            }
+            const float current = yaw_of(t->rotation);
+            float delta = yaw.value - current;
+            while (delta > pi)
+                delta -= two_pi;
+            while (delta < -pi)
+                delta += two_pi;
+            t->rotation = yaw_rotation(current + delta * k);
+        });
 }
 
 } // namespace client::world::entities
