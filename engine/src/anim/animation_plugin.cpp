@@ -12,14 +12,34 @@
 namespace engine {
 namespace {
 
+// What posing needs to know of a clip beyond its keys: the rotation segments, and which
+// channels hold one value throughout (sampled as their first key, with no search).
+struct ClipFacts {
+    ClipSegments segments;
+    std::vector<std::uint8_t> constant; // per channel
+};
+
+ClipFacts facts_of(const AnimationClip& clip) {
+    ClipFacts f{segments_of(clip), std::vector<std::uint8_t>(clip.channels.size(), 0)};
+    for (std::size_t c = 0; c < clip.channels.size(); ++c) {
+        const AnimationChannel& ch = clip.channels[c];
+        const std::size_t n = std::min(ch.times.size(), ch.values.size());
+        bool same = n > 0;
+        for (std::size_t k = 1; k < n && same; ++k)
+            same = ch.values[k] == ch.values[0];
+        f.constant[c] = same;
+    }
+    return f;
+}
+
 // The targets of one clip for one player, one per channel (null where none was found), each
 // channel's key cursor, and where each target's Transform sits in its pool.
 struct Binding {
     std::vector<Entity> targets;
     std::vector<std::uint32_t> cursors;
     std::vector<std::uint32_t> slots; // Transform slot per target, npos where it has none
-    const ClipSegments* segments = nullptr;
-    std::uint64_t segments_generation = ~std::uint64_t{0}; // segment cache state of `segments`
+    const ClipFacts* facts = nullptr;
+    std::uint64_t facts_generation = ~std::uint64_t{0}; // segment cache state of `facts`
     // The hierarchy version when every target was last seen alive: targets are the player or
     // its descendants, so none can have gone while the hierarchy stays as it was.
     std::uint64_t checked = ~std::uint64_t{0};
@@ -53,11 +73,11 @@ struct TargetCache {
     }
 };
 
-// The rotation segments of the clips played, kept while the clip store stays as it is. Only
-// read while players are posed: a clip not worked out yet is noted and added after posing, so
-// its players use the plain interpolation (with the same results) until then.
-struct SegmentCache {
-    std::unordered_map<std::uint32_t, ClipSegments> clips;
+// The facts of the clips played, kept while the clip store stays as it is. Only read while
+// players are posed: a clip not worked out yet is noted and added after posing, so its players
+// sample the plain way until then.
+struct ClipFactsCache {
+    std::unordered_map<std::uint32_t, ClipFacts> clips;
     std::uint64_t revision = ~std::uint64_t{0};
     std::uint64_t generation = 0; // bumped whenever `clips` changes
     std::mutex missing_mutex;
@@ -70,7 +90,7 @@ struct SegmentCache {
         ++generation;
     }
 
-    const ClipSegments* find(Handle<AnimationClip> h) {
+    const ClipFacts* find(Handle<AnimationClip> h) {
         auto it = clips.find(h.id);
         if (it != clips.end()) return &it->second;
         std::lock_guard lock(missing_mutex);
@@ -81,7 +101,7 @@ struct SegmentCache {
     void add_missing(const Assets<AnimationClip>& store) {
         for (Handle<AnimationClip> h : missing)
             if (const AnimationClip* clip = store.get(h); clip && !clips.contains(h.id)) {
-                clips.emplace(h.id, segments_of(*clip));
+                clips.emplace(h.id, facts_of(*clip));
                 ++generation;
             }
         missing.clear();
@@ -89,7 +109,7 @@ struct SegmentCache {
 };
 
 Binding& targets_for(const World& world, TargetCache::Player& cached, Handle<AnimationClip> h,
-                     const AnimationClip& clip, SegmentCache& segments) {
+                     const AnimationClip& clip, ClipFactsCache& cache) {
     std::unique_ptr<Binding>* slot = nullptr;
     for (auto& [id, binding] : cached.clips)
         if (id == h.id) slot = &binding;
@@ -100,9 +120,9 @@ Binding& targets_for(const World& world, TargetCache::Player& cached, Handle<Ani
     if (!stale) {
         Binding& b = **slot;
         b.checked = world.hierarchy_version();
-        if (b.segments_generation != segments.generation) {
-            b.segments = segments.find(h);
-            b.segments_generation = segments.generation;
+        if (b.facts_generation != cache.generation) {
+            b.facts = cache.find(h);
+            b.facts_generation = cache.generation;
         }
         return b;
     }
@@ -111,8 +131,8 @@ Binding& targets_for(const World& world, TargetCache::Player& cached, Handle<Ani
     for (const auto& ch : clip.channels)
         found->targets.push_back(find_animation_target(world, cached.entity, ch.target_path));
     found->cursors.assign(clip.channels.size(), 0);
-    found->segments = segments.find(h);
-    found->segments_generation = segments.generation;
+    found->facts = cache.find(h);
+    found->facts_generation = cache.generation;
     found->checked = world.hierarchy_version();
     if (!slot) slot = &cached.clips.emplace_back(h.id, nullptr).second;
     *slot = std::move(found);
@@ -171,12 +191,12 @@ void animate_players(World& world) {
     if (!graphs || !clips) return;
     float dt = world.resource<Time>().delta_secs;
     TargetCache& cache = world.local<TargetCache>();
-    SegmentCache& segments = world.local<SegmentCache>();
+    ClipFactsCache& facts_cache = world.local<ClipFactsCache>();
     auto& players = world.local<std::vector<Posed>>();
     players.clear();
     // Gathering the players and shaping what they share happens on one thread; the rest of
     // each player's work is its own.
-    segments.follow(*clips);
+    facts_cache.follow(*clips);
     std::size_t top = 0;
     for (auto [e, player, graph] :
          world.query<Entity, AnimationPlayer, const AnimationGraphHandle>()) {
@@ -225,7 +245,7 @@ void animate_players(World& world) {
                 total += weight;
                 float blend = weight / total; // the first clip replaces, later ones mix in
                 if (!cached) cached = &cache.of(posed.entity);
-                poses.push_back({clip, &targets_for(view, *cached, *node->clip, *clip, segments),
+                poses.push_back({clip, &targets_for(view, *cached, *node->clip, *clip, facts_cache),
                                  index, blend});
             }
             AnimationPlayer& player = posed.player.write();
@@ -246,9 +266,11 @@ void animate_players(World& world) {
                     const std::uint32_t slot = binding.slots[c];
                     if (slot == detail::npos) continue;
                     transforms->mark_changed(slot, now);
-                    apply_channel(channels[c], seek, pose.blend, transforms->at(slot),
-                                  binding.cursors[c],
-                                  binding.segments ? &(*binding.segments)[c] : nullptr);
+                    const ClipFacts* facts = binding.facts;
+                    // A channel with one value needs no search: its first key is that value.
+                    const float at = facts && facts->constant[c] ? channels[c].times.front() : seek;
+                    apply_channel(channels[c], at, pose.blend, transforms->at(slot),
+                                  binding.cursors[c], facts ? &facts->segments[c] : nullptr);
                 }
             }
         }
@@ -257,7 +279,7 @@ void animate_players(World& world) {
         pose_players(0, players.size());
     else
         parallel_for(world, players.size(), 16, pose_players);
-    segments.add_missing(*clips);
+    facts_cache.add_missing(*clips);
 }
 
 void AnimationPlugin::build(App& app) const {
