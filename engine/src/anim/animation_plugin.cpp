@@ -32,18 +32,24 @@ ClipFacts facts_of(const AnimationClip& clip) {
     return f;
 }
 
-// The targets of one clip for one player, one per channel (null where none was found), each
-// channel's key cursor, and where each target's Transform sits in its pool.
+// What one channel of one clip drives for one player: the target (null where none was found),
+// where its Transform sits in the pool, and the channel's key cursor.
+struct ChannelTarget {
+    Entity target;
+    std::uint32_t slot = detail::npos;
+    std::uint32_t cursor = 0;
+};
+
+// The targets of one clip for one player, one per channel, in one block.
 struct Binding {
-    std::vector<Entity> targets;
-    std::vector<std::uint32_t> cursors;
-    std::vector<std::uint32_t> slots; // Transform slot per target, npos where it has none
+    std::uint32_t clip = 0; // the clip's id
+    std::vector<ChannelTarget> channels;
     const ClipFacts* facts = nullptr;
-    std::uint64_t facts_generation = ~std::uint64_t{0}; // segment cache state of `facts`
+    std::uint64_t facts_generation = ~std::uint64_t{0}; // facts cache state of `facts`
     // The hierarchy version when every target was last seen alive: targets are the player or
     // its descendants, so none can have gone while the hierarchy stays as it was.
     std::uint64_t checked = ~std::uint64_t{0};
-    std::uint64_t slots_version = ~std::uint64_t{0}; // Transform pool layout of `slots`
+    std::uint64_t slots_version = ~std::uint64_t{0}; // Transform pool layout of the slots
 };
 
 // Bindings per (player entity, clip), kept between runs; the players by entity index, so that
@@ -52,8 +58,7 @@ struct Binding {
 struct TargetCache {
     struct Player {
         Entity entity = Entity::null();
-        // (clip id, binding); bindings stay put while the list grows.
-        std::vector<std::pair<std::uint32_t, std::unique_ptr<Binding>>> clips;
+        std::vector<Binding> clips;
     };
     std::vector<Player> players;
     // Whether some player sits inside another's model; their targets may then overlap, and
@@ -108,35 +113,37 @@ struct ClipFactsCache {
     }
 };
 
-Binding& targets_for(const World& world, TargetCache::Player& cached, Handle<AnimationClip> h,
-                     const AnimationClip& clip, ClipFactsCache& cache) {
-    std::unique_ptr<Binding>* slot = nullptr;
-    for (auto& [id, binding] : cached.clips)
-        if (id == h.id) slot = &binding;
-    bool stale = !slot || (*slot)->targets.size() != clip.channels.size();
-    if (!stale && (*slot)->checked != world.hierarchy_version())
-        for (Entity t : (*slot)->targets)
-            if (!t.is_null() && !world.alive(t)) stale = true;
+// The index in `cached.clips` of the binding of clip `h`, bound afresh when missing or stale.
+std::size_t targets_for(const World& world, TargetCache::Player& cached, Handle<AnimationClip> h,
+                        const AnimationClip& clip, ClipFactsCache& cache) {
+    std::size_t at = cached.clips.size();
+    for (std::size_t i = 0; i < cached.clips.size(); ++i)
+        if (cached.clips[i].clip == h.id) at = i;
+    bool stale =
+        at == cached.clips.size() || cached.clips[at].channels.size() != clip.channels.size();
+    if (!stale && cached.clips[at].checked != world.hierarchy_version())
+        for (const ChannelTarget& t : cached.clips[at].channels)
+            if (!t.target.is_null() && !world.alive(t.target)) stale = true;
     if (!stale) {
-        Binding& b = **slot;
+        Binding& b = cached.clips[at];
         b.checked = world.hierarchy_version();
         if (b.facts_generation != cache.generation) {
             b.facts = cache.find(h);
             b.facts_generation = cache.generation;
         }
-        return b;
+        return at;
     }
-    auto found = std::make_unique<Binding>();
-    found->targets.reserve(clip.channels.size());
+    if (at == cached.clips.size()) cached.clips.emplace_back();
+    Binding& b = cached.clips[at];
+    b = Binding{};
+    b.clip = h.id;
+    b.channels.reserve(clip.channels.size());
     for (const auto& ch : clip.channels)
-        found->targets.push_back(find_animation_target(world, cached.entity, ch.target_path));
-    found->cursors.assign(clip.channels.size(), 0);
-    found->facts = cache.find(h);
-    found->facts_generation = cache.generation;
-    found->checked = world.hierarchy_version();
-    if (!slot) slot = &cached.clips.emplace_back(h.id, nullptr).second;
-    *slot = std::move(found);
-    return **slot;
+        b.channels.push_back({find_animation_target(world, cached.entity, ch.target_path)});
+    b.facts = cache.find(h);
+    b.facts_generation = cache.generation;
+    b.checked = world.hierarchy_version();
+    return at;
 }
 
 // One player to advance and pose.
@@ -223,7 +230,7 @@ void animate_players(World& world) {
     const World& view = world;
     struct Pose {
         const AnimationClip* clip;
-        Binding* binding;
+        std::size_t binding; // in the player's cached clips
         AnimationNodeIndex node;
         float blend;
     };
@@ -245,32 +252,31 @@ void animate_players(World& world) {
                 total += weight;
                 float blend = weight / total; // the first clip replaces, later ones mix in
                 if (!cached) cached = &cache.of(posed.entity);
-                poses.push_back({clip, &targets_for(view, *cached, *node->clip, *clip, facts_cache),
+                poses.push_back({clip, targets_for(view, *cached, *node->clip, *clip, facts_cache),
                                  index, blend});
             }
             AnimationPlayer& player = posed.player.write();
             advance_player(player, *graph, *clips, dt);
             if (!transforms) continue;
             for (const Pose& pose : poses) {
-                Binding& binding = *pose.binding;
+                Binding& binding = cached->clips[pose.binding];
                 if (binding.slots_version != layout) {
-                    binding.slots.clear();
-                    for (Entity t : binding.targets)
-                        binding.slots.push_back(t.is_null() ? detail::npos
-                                                            : transforms->find(t.index));
+                    for (ChannelTarget& t : binding.channels)
+                        t.slot =
+                            t.target.is_null() ? detail::npos : transforms->find(t.target.index);
                     binding.slots_version = layout;
                 }
                 const float seek = player.playing().find(pose.node)->second.seek_time;
+                const ClipFacts* facts = binding.facts;
                 const auto& channels = pose.clip->channels;
                 for (std::size_t c = 0; c < channels.size(); ++c) {
-                    const std::uint32_t slot = binding.slots[c];
-                    if (slot == detail::npos) continue;
-                    transforms->mark_changed(slot, now);
-                    const ClipFacts* facts = binding.facts;
+                    ChannelTarget& t = binding.channels[c];
+                    if (t.slot == detail::npos) continue;
+                    transforms->mark_changed(t.slot, now);
                     // A channel with one value needs no search: its first key is that value.
                     const float at = facts && facts->constant[c] ? channels[c].times.front() : seek;
-                    apply_channel(channels[c], at, pose.blend, transforms->at(slot),
-                                  binding.cursors[c], facts ? &facts->segments[c] : nullptr);
+                    apply_channel(channels[c], at, pose.blend, transforms->at(t.slot), t.cursor,
+                                  facts ? &facts->segments[c] : nullptr);
                 }
             }
         }
