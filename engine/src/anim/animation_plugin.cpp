@@ -202,7 +202,10 @@ void animate_players(World& world) {
     auto& players = world.local<std::vector<Posed>>();
     players.clear();
     // Gathering the players and shaping what they share happens on one thread; the rest of
-    // each player's work is its own.
+    // each player's work is its own, on workers woken now so they are up by then.
+    constexpr std::size_t grain = 16;
+    if (const auto* all = world.storage<AnimationPlayer>(); all && all->size() > grain)
+        wake_workers(world);
     facts_cache.follow(*clips);
     std::size_t top = 0;
     for (auto [e, player, graph] :
@@ -284,7 +287,7 @@ void animate_players(World& world) {
     if (cache.nested)
         pose_players(0, players.size());
     else
-        parallel_for(world, players.size(), 16, pose_players);
+        parallel_for(world, players.size(), grain, pose_players);
     facts_cache.add_missing(*clips);
 }
 

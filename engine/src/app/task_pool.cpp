@@ -55,10 +55,12 @@ struct TaskPool::Shared {
 
     void worker() {
         std::uint64_t seen = 0;
+        bool woken_early = false;
         for (;;) {
             // The loops of one frame follow each other closely: look out for the next one a
-            // little while before going to sleep.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+            // little while before going to sleep; longer when woken ahead of a loop.
+            const auto until = std::chrono::steady_clock::now() +
+                               std::chrono::microseconds(woken_early ? 300 : 20);
             while (posted.load(std::memory_order_acquire) == seen &&
                    std::chrono::steady_clock::now() < until)
                 std::this_thread::yield();
@@ -70,6 +72,7 @@ struct TaskPool::Shared {
                 seen = generation;
                 loop = current;
             }
+            woken_early = !loop;
             if (loop) work_on(*loop);
         }
     }
@@ -99,13 +102,29 @@ bool TaskPool::inside_job() {
     return in_job;
 }
 
-void TaskPool::run(const Job& j) {
-    if (!shared_) {
-        shared_ = std::make_unique<Shared>();
-        Shared* s = shared_.get();
-        for (std::size_t i = 0; i < workers_; ++i)
-            s->threads.emplace_back([s] { s->worker(); });
+void TaskPool::start() {
+    if (shared_) return;
+    shared_ = std::make_unique<Shared>();
+    Shared* s = shared_.get();
+    for (std::size_t i = 0; i < workers_; ++i)
+        s->threads.emplace_back([s] { s->worker(); });
+}
+
+void TaskPool::wake() {
+    if (workers_ == 0 || inside_job()) return;
+    start();
+    Shared& s = *shared_;
+    {
+        std::lock_guard lock(s.mutex);
+        s.current.reset();
+        ++s.generation;
+        s.posted.store(s.generation, std::memory_order_release);
     }
+    s.wake.notify_all();
+}
+
+void TaskPool::run(const Job& j) {
+    start();
     Shared& s = *shared_;
     auto loop = std::make_shared<Loop>();
     loop->job = j;

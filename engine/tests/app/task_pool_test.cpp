@@ -54,10 +54,13 @@ TEST(TaskPool, NestedLoopsRunOnTheThreadThatAsks) {
 }
 
 TEST(TaskPool, ManyShortLoopsInARow) {
-    // Workers waking late for one loop must not disturb the next.
+    // Workers waking late for one loop, or woken ahead of one (every third round, sometimes
+    // twice), must not disturb the next.
     TaskPool pool(7);
     std::vector<std::uint64_t> sums(2000, 0);
     for (std::size_t round = 0; round < sums.size(); ++round) {
+        if (round % 3 == 0) pool.wake();
+        if (round % 7 == 0) pool.wake();
         std::vector<std::uint64_t> part(8, 0);
         pool.for_each_chunk(8 * 50, 50, [&](std::size_t begin, std::size_t end) {
             for (std::size_t i = begin; i < end; ++i)
@@ -71,6 +74,10 @@ TEST(TaskPool, ManyShortLoopsInARow) {
     int visits = 0;
     moved.for_each_chunk(1, 1, [&](std::size_t, std::size_t) { ++visits; });
     EXPECT_EQ(visits, 1);
+    // Woken for a loop that never comes: the workers go back to sleep and the pool still ends.
+    moved.wake();
+    TaskPool fresh(3);
+    fresh.wake();
 }
 
 TEST(TaskPool, AWorldWithoutAPoolRunsTheLoopInOneCall) {

@@ -37,6 +37,10 @@ public:
     /// Threads that work on a loop: the workers and the caller.
     std::size_t threads() const { return workers_ + 1; }
 
+    /// Wakes the workers ahead of a loop that follows shortly, so that they are up when it
+    /// starts (waking takes tens of microseconds); they sleep again if none comes.
+    void wake();
+
     /// Calls fn(begin, end) for consecutive chunks of at most `grain` indices covering
     /// [0, count); returns once all are done.
     template <class F>
@@ -68,11 +72,17 @@ private:
     struct Shared; // threads and their hand-over, in task_pool.cpp
 
     static bool inside_job();
+    void start();
     void run(const Job& job);
 
     std::size_t workers_;
     std::unique_ptr<Shared> shared_;
 };
+
+/// Wakes the world's TaskPool ahead of a parallel_for that follows shortly; nothing without one.
+inline void wake_workers(World& world) {
+    if (auto* pool = world.try_resource_mut_unmarked<TaskPool>()) pool->wake();
+}
 
 /// Runs fn(begin, end) over [0, count) in chunks of `grain` on the world's TaskPool, or
 /// serially in one call when the world has none.
