@@ -6,8 +6,9 @@
 // clip. Nodes no clip touches keep their transforms. Runs in Last, after scene spawning and
 // before transform propagation (the renderer's `propagate_transforms_system`). Players are
 // advanced and posed in parallel on the worker pool (one after another when one player sits
-// inside another's model); each remembers where in its keys it was, and rotation keys are
-// interpolated from per-clip constants, with the same results as sampling from scratch.
+// inside another's model); each remembers where in its keys it was, rotation keys are
+// interpolated from per-clip constants, with the same results as sampling from scratch, and a
+// channel that holds one value throughout is read from its first key.
 //
 //   AnimationGraph graph;
 //   auto walk = graph.add_clip(server.load<AnimationClip>("models/orc.glb#Animation2"), 1.0f,
