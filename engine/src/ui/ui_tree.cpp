@@ -279,7 +279,17 @@ const std::vector<std::uint32_t>& UiLayout::update(const UiTree& tree, FontSyste
         relaid_.push_back(r);
     }
     for (std::uint32_t k : edited_) {
-        layout_.nodes[k].style = tree.nodes[k].style;
+        Style& kept = layout_.nodes[k].style;
+        const Style& now = tree.nodes[k].style;
+        if (moved_[k] == 2) {
+            // Only the insets differ.
+            kept.left = now.left;
+            kept.top = now.top;
+            kept.right = now.right;
+            kept.bottom = now.bottom;
+        } else {
+            kept = now;
+        }
         moved_[k] = 0;
     }
     edited_.clear();
