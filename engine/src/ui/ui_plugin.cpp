@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <utility>
 
 namespace engine::ui {
@@ -227,20 +228,24 @@ void note_computed_slots(World& world, UiState& st) {
 
 // write_computed for the nodes of an incremental pass (every tree entity alive): through the
 // noted slots while the pool keeps its structure, sparing a lookup per node.
-void write_computed_at(World& world, UiState& st, std::uint32_t n, float scale) {
+void write_computed_at(World& world, UiState& st, std::span<const std::uint32_t> nodes,
+                       float scale) {
     detail::Pool<ComputedNode>* pool = world.storage<ComputedNode>();
     if (!pool || pool->structure_version() != st.computed_version) note_computed_slots(world, st);
-    const std::uint32_t slot = st.computed_slots[n];
-    if (slot == detail::npos) {
-        // Appending moves no other component: the other slots stay right.
-        write_computed(world, st, n, scale);
-        pool = world.storage<ComputedNode>();
-        st.computed_slots[n] = pool->find(st.entities[n].index);
-        st.computed_version = pool->structure_version();
-        return;
+    const std::uint64_t now = world.change_tick();
+    for (std::uint32_t n : nodes) {
+        const std::uint32_t slot = st.computed_slots[n];
+        if (slot == detail::npos) {
+            // Appending moves no other component: the other slots stay right.
+            write_computed(world, st, n, scale);
+            pool = world.storage<ComputedNode>();
+            st.computed_slots[n] = pool->find(st.entities[n].index);
+            st.computed_version = pool->structure_version();
+            continue;
+        }
+        Mut<ComputedNode>(&pool->at(slot), pool->tick_ptr(slot), now)
+            .set_if_neq(ComputedNode{st.computed.rects[n], scale});
     }
-    Mut<ComputedNode>(&pool->at(slot), pool->tick_ptr(slot), world.change_tick())
-        .set_if_neq(ComputedNode{st.computed.rects[n], scale});
 }
 
 // Notes what picking needs of a new tree: each node's parent, and the nodes that take a
@@ -369,14 +374,14 @@ bool apply_edits(World& world, UiState& st) {
             // What the comparison below would find, without comparing field by field.
             if (moved) {
                 copy_insets(old, node);
-                layout.moved(n);
+                layout.place_moved(st.tree, n, st.computed);
             }
             return;
         }
         const bool order = old.display != node.display;
         copy_insets(old, node);
         if (old == node) {
-            if (moved) layout.moved(n);
+            if (moved) layout.place_moved(st.tree, n, st.computed);
         } else {
             old = node;
             if (order)
@@ -479,8 +484,8 @@ void ui_layout_system(World& world) {
         return;
     }
     if (!st.layout.pending()) return;
-    for (std::uint32_t n : st.layout.update(st.tree, *fonts, st.computed, &st.text_cache))
-        write_computed_at(world, st, n, vp.scale);
+    write_computed_at(world, st, st.layout.update(st.tree, *fonts, st.computed, &st.text_cache),
+                      vp.scale);
     ++st.layout_passes;
 }
 
