@@ -294,6 +294,7 @@ void update_world_labels(engine::World& world) {
     // Marked changed only when labels come or go, so that a run can tell whether anyone else
     // touched the map since the last one.
     const bool labels_touched = world.resource_changed<WorldLabels>();
+    const bool snapshot_changed = world.resource_changed<state::WorldState>();
     auto* world_labels = world.try_resource_mut_unmarked<WorldLabels>();
     if (!world_labels) return;
     auto& labels = world_labels->labels;
@@ -308,6 +309,7 @@ void update_world_labels(engine::World& world) {
             engine::Entity who = engine::Entity::null();
             engine::Entity label = engine::Entity::null();
             std::uint32_t node_slot = engine::detail::npos, text_slot = engine::detail::npos;
+            std::uint64_t named = ~std::uint64_t{0}; // the run that last checked its text
         };
         std::vector<Found> found;
         std::uint64_t run = 0;
@@ -395,10 +397,16 @@ void update_world_labels(engine::World& world) {
             }
         }
         if (const std::uint32_t slot = slot_in(texts, label, found->text_slot);
-            slot != engine::detail::npos &&
-            !shows_name_of(texts->at(slot).text, snap, id, mem.hints)) {
-            texts->mark_changed(slot, world.change_tick());
-            texts->at(slot).text = name_text(snap, id);
+            slot != engine::detail::npos) {
+            // Named right by the last run, with neither the snapshot, the identities (else the
+            // memory was cleared) nor the text written since: still right.
+            const bool still = found->named + 1 == mem.run && !snapshot_changed &&
+                               texts->changed_tick(slot) <= world.last_run_tick();
+            if (!still && !shows_name_of(texts->at(slot).text, snap, id, mem.hints)) {
+                texts->mark_changed(slot, world.change_tick());
+                texts->at(slot).text = name_text(snap, id);
+            }
+            found->named = mem.run;
         }
     }
 
