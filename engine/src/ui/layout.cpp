@@ -679,21 +679,25 @@ std::optional<Rect> moved_leaf_rect(const LeafFrame& frame, const Style& now, co
     // The steps of place_absolute and compute for a leaf of automatic size: kept in step with
     // them, and checked against them by the tests.
     const glm::vec2 cb = viewport;
-    Opt inner_avail, inner_before;
-    if (!leaf_avail(frame, now, cb, inner_avail)) return {};
+    const Opt l = now.left.resolve(cb.x), r = now.right.resolve(cb.x);
+    const Opt t = now.top.resolve(cb.y), b = now.bottom.resolve(cb.y);
+    // Both insets of an axis set: the size follows them (leaf_avail).
+    if ((l && r) || (t && b)) return {};
+    const Opt inner_avail =
+        sub(sub(Opt(cb.x), l.value_or(0.0f) + r.value_or(0.0f) + frame.margin_l + frame.margin_r),
+            frame.pb.x);
     glm::vec2 size{old.w, old.h};
     if (!inner_avail || *inner_avail >= natural.x) {
         // The measure answers its natural size.
         size = {clamp_len(natural.x + frame.pb.x, {}, {}),
                 clamp_len(natural.y + frame.pb.y, {}, {})};
         if (size.x != old.w || size.y != old.h) return {};
-    } else if (!leaf_avail(frame, before, cb, inner_before) || inner_before != inner_avail) {
+    } else if (Opt inner_before;
+               !leaf_avail(frame, before, cb, inner_before) || inner_before != inner_avail) {
         // Offered the same narrow width as before (say, off the right edge), it measures the
         // same; any other narrow width might wrap it differently.
         return {};
     }
-    const Opt l = now.left.resolve(cb.x), r = now.right.resolve(cb.x);
-    const Opt t = now.top.resolve(cb.y), b = now.bottom.resolve(cb.y);
     float x = frame.margin_l;
     float y = frame.margin_t;
     if (l)

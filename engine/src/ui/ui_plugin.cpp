@@ -14,7 +14,11 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
+#include <span>
+#include <utility>
 
 namespace engine::ui {
 
@@ -213,6 +217,56 @@ void write_computed(World& world, const UiState& st, std::uint32_t n, float scal
         world.insert(st.entities[n], cn);
 }
 
+// Notes where each node's ComputedNode sits, for write_computed_at.
+void note_computed_slots(World& world, UiState& st) {
+    const detail::Pool<ComputedNode>* pool = world.storage<ComputedNode>();
+    st.computed_slots.resize(st.entities.size());
+    for (std::uint32_t n = 0; n < st.entities.size(); ++n)
+        st.computed_slots[n] = pool ? pool->find(st.entities[n].index) : detail::npos;
+    st.computed_version = pool ? pool->structure_version() : 0;
+}
+
+// write_computed for the nodes of an incremental pass (every tree entity alive): through the
+// noted slots while the pool keeps its structure, sparing a lookup per node.
+void write_computed_at(World& world, UiState& st, std::span<const std::uint32_t> nodes,
+                       float scale) {
+    detail::Pool<ComputedNode>* pool = world.storage<ComputedNode>();
+    if (!pool || pool->structure_version() != st.computed_version) note_computed_slots(world, st);
+    const std::uint64_t now = world.change_tick();
+    for (std::uint32_t n : nodes) {
+        const std::uint32_t slot = st.computed_slots[n];
+        if (slot == detail::npos) {
+            // Appending moves no other component: the other slots stay right.
+            write_computed(world, st, n, scale);
+            pool = world.storage<ComputedNode>();
+            st.computed_slots[n] = pool->find(st.entities[n].index);
+            st.computed_version = pool->structure_version();
+            continue;
+        }
+        Mut<ComputedNode>(&pool->at(slot), pool->tick_ptr(slot), now)
+            .set_if_neq(ComputedNode{st.computed.rects[n], scale});
+    }
+}
+
+// Notes what picking needs of a new tree: each node's parent, and the nodes that take a
+// pointer state or may block (a focus policy can change without a new tree).
+void note_pickers(const World& world, UiState& st) {
+    const std::size_t count = st.tree.nodes.size();
+    st.parents.assign(count, no_node);
+    st.is_picker.assign(count, 0);
+    st.pick_at.assign(count, -1);
+    st.interactive.clear();
+    for (std::uint32_t n = 0; n < count; ++n) {
+        const UiNodeDesc& d = st.tree.nodes[n];
+        for (std::uint32_t c : d.children)
+            st.parents[c] = n;
+        const Entity e = st.entities[n];
+        if (d.has_interaction) st.interactive.push_back(n);
+        st.is_picker[n] = d.has_interaction || d.pick == PickMode::Block ||
+                          world.has<FocusPolicy>(e) || world.has<Button>(e);
+    }
+}
+
 // Rebuilds the tree from every node and lays all of it out.
 void full_layout(World& world, UiState& st, FontSystem& fonts, const UiViewport& vp) {
     st.tree.nodes.clear();
@@ -243,20 +297,67 @@ void full_layout(World& world, UiState& st, FontSystem& fonts, const UiViewport&
         }
     }
     std::erase_if(st.root_order, [&](const auto& kv) { return node_of(st, kv.first) == no_node; });
+    note_pickers(world, st);
     std::sort(st.tree.roots.begin(), st.tree.roots.end(), [&](std::uint32_t a, std::uint32_t b) {
         return st.root_order[st.entities[a]] < st.root_order[st.entities[b]];
     });
+    st.plain_styles.resize(st.tree.nodes.size());
+    for (std::size_t i = 0; i < st.tree.nodes.size(); ++i)
+        st.plain_styles[i] = st.tree.nodes[i].style == st.tree.nodes[i].style;
     st.layout.full(st.tree, fonts, vp.logical_size, vp.scale, st.computed, &st.text_cache);
     for (std::uint32_t i = 0; i < st.entities.size(); ++i)
         write_computed(world, st, i, vp.scale);
+    note_computed_slots(world, st);
     ++st.full_passes;
 }
 
-// Calls f(node, value) for every UI node whose T was written since the last layout.
+void copy_insets(Style& to, const Style& from) {
+    to.left = from.left;
+    to.top = from.top;
+    to.right = from.right;
+    to.bottom = from.bottom;
+}
+
+// False when an inset's length is NaN (a style with one never equals itself).
+bool plain_insets(const Style& s) {
+    return (s.left.value == s.left.value) & (s.top.value == s.top.value) &
+           (s.right.value == s.right.value) & (s.bottom.value == s.bottom.value);
+}
+
+// True when a and b hold the same bytes outside their insets, padding included: then, when
+// neither holds a NaN, they compare equal but for the insets. Padding that differs only sends
+// the caller to the field-by-field comparison.
+bool same_bytes_but_insets(const Style& a, const Style& b) {
+    constexpr std::size_t insets_begin = offsetof(Style, left);
+    constexpr std::size_t insets_end = offsetof(Style, bottom) + sizeof(Val);
+    static_assert(offsetof(Style, right) == insets_begin + sizeof(Val) &&
+                      offsetof(Style, top) == insets_begin + 2 * sizeof(Val) &&
+                      insets_end == insets_begin + 4 * sizeof(Val),
+                  "the insets lie side by side");
+    const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+    return std::memcmp(pa, pb, insets_begin) == 0 &&
+           std::memcmp(pa + insets_end, pb + insets_end, sizeof(Style) - insets_end) == 0;
+}
+
+// Calls f(node, value) for every UI node whose T was written since the last layout. Walks the
+// pool's change ticks itself: only called while the tree matches the world, when every tree
+// entity is alive, so an owner's index alone names its node.
 template <class T, class F>
 void each_changed(World& world, const UiState& st, F&& f) {
-    for (auto [e, value] : world.query<Entity, const T>(Changed<T>{}))
-        if (const std::uint32_t n = node_of(st, e); n != no_node) f(n, value);
+    detail::Pool<T>* pool = world.storage<T>();
+    if (!pool) return;
+    const std::uint64_t last = world.last_run_tick();
+    const std::uint64_t* ticks = pool->tick_data();
+    const std::uint32_t* owners = pool->index_data();
+    const std::uint32_t size = pool->size();
+    for (std::uint32_t s = 0; s < size; ++s) {
+        if (ticks[s] <= last) continue;
+        const std::uint32_t i = owners[s];
+        if (i >= st.node_of.size()) continue;
+        const std::uint32_t n = st.node_of[i];
+        if (n != no_node && st.entities[n].index == i) f(n, std::as_const(pool->at(s)));
+    }
 }
 
 // Carries the values written since the last layout into the tree and tells the layout what they
@@ -266,23 +367,29 @@ bool apply_edits(World& world, UiState& st) {
     bool ok = true;
     each_changed<Node>(world, st, [&](std::uint32_t n, const Node& node) {
         Style& old = st.tree.nodes[n].style;
-        const bool order = old.display != node.display;
         // A label that follows its entity changes nothing but its place.
         const bool moved = old.left != node.left || old.top != node.top ||
                            old.right != node.right || old.bottom != node.bottom;
-        old.left = node.left;
-        old.top = node.top;
-        old.right = node.right;
-        old.bottom = node.bottom;
-        if (old == node) {
-            if (moved) layout.moved(n);
+        if (st.plain_styles[n] && plain_insets(node) && same_bytes_but_insets(old, node)) {
+            // What the comparison below would find, without comparing field by field.
+            if (moved) {
+                copy_insets(old, node);
+                layout.place_moved(st.tree, n, st.computed);
+            }
             return;
         }
-        old = node;
-        if (order)
-            layout.order_changed(n);
-        else
-            layout.layout_changed(n);
+        const bool order = old.display != node.display;
+        copy_insets(old, node);
+        if (old == node) {
+            if (moved) layout.place_moved(st.tree, n, st.computed);
+        } else {
+            old = node;
+            if (order)
+                layout.order_changed(n);
+            else
+                layout.layout_changed(n);
+        }
+        st.plain_styles[n] = old == old;
     });
     each_changed<Text>(world, st, [&](std::uint32_t n, const Text& t) {
         auto& text = st.tree.nodes[n].text;
@@ -377,33 +484,62 @@ void ui_layout_system(World& world) {
         return;
     }
     if (!st.layout.pending()) return;
-    for (std::uint32_t n : st.layout.update(st.tree, *fonts, st.computed, &st.text_cache))
-        write_computed(world, st, n, vp.scale);
+    write_computed_at(world, st, st.layout.update(st.tree, *fonts, st.computed, &st.text_cache),
+                      vp.scale);
     ++st.layout_passes;
 }
 
 void ui_interaction_system(World& world) {
     UiState& st = world.resource_mut<UiState>();
     const UiPointer& pointer = world.resource<UiPointer>();
-    for (std::size_t i = 0; i < st.entities.size(); ++i) {
-        UiNodeDesc& d = st.tree.nodes[i];
+    for (std::uint32_t n : st.interactive) {
+        UiNodeDesc& d = st.tree.nodes[n];
         if (!d.has_interaction) continue;
         // States may have been reset by the game, and nodes despawned, since the layout.
-        const Interaction* now = world.get<Interaction>(st.entities[i]);
+        const Interaction* now = world.get<Interaction>(st.entities[n]);
         if (!now) {
             d.has_interaction = false;
             continue;
         }
         d.interaction = *now;
     }
-    std::vector<Interaction> next;
-    pick_ui(st.tree, st.computed, {pointer.cursor, pointer.left_just_pressed, pointer.left_held},
-            next);
-    for (std::size_t i = 0; i < st.entities.size(); ++i) {
-        if (!st.tree.nodes[i].has_interaction) continue;
-        if (Mut<Interaction> m = world.get_tracked<Interaction>(st.entities[i]))
-            m.set_if_neq(next[i]);
+    // Picking as pick_ui does it, over the nodes that can take a state or block only: a node
+    // that does neither changes no one's state, so leaving it out (and linking each node to
+    // its nearest listed ancestor) gives the same states.
+    std::vector<PickTarget>& targets = st.pick_targets;
+    std::vector<std::uint32_t>& listed = st.pick_nodes;
+    targets.clear();
+    listed.clear();
+    const std::vector<std::uint32_t>& order = st.computed.draw_order;
+    for (std::size_t k = order.size(); k-- > 0;) {
+        const std::uint32_t n = order[k];
+        if (!st.is_picker[n]) continue;
+        const UiNodeDesc& d = st.tree.nodes[n];
+        if (!d.has_interaction && d.pick != PickMode::Block) continue;
+        st.pick_at[n] = static_cast<int>(targets.size());
+        listed.push_back(n);
+        targets.push_back({st.computed.rects[n], d.pick, d.has_interaction, d.interaction, -1});
     }
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        for (std::uint32_t a = st.parents[listed[i]]; a != no_node; a = st.parents[a]) {
+            if (st.pick_at[a] >= 0) {
+                targets[i].parent = st.pick_at[a];
+                break;
+            }
+        }
+    }
+    std::vector<Interaction>& states = st.pick_states;
+    update_interactions(targets, {pointer.cursor, pointer.left_just_pressed, pointer.left_held},
+                        states);
+    for (std::uint32_t n : st.interactive) {
+        if (!st.tree.nodes[n].has_interaction) continue;
+        // A node left out of the drawing (hidden) gets None.
+        const int at = st.pick_at[n];
+        const Interaction next = at >= 0 ? states[static_cast<std::size_t>(at)] : Interaction::None;
+        if (Mut<Interaction> m = world.get_tracked<Interaction>(st.entities[n])) m.set_if_neq(next);
+    }
+    for (std::uint32_t n : listed)
+        st.pick_at[n] = -1;
     // A node that got an Interaction after the last layout starts at its own value.
 }
 

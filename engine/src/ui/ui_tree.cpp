@@ -162,6 +162,10 @@ void UiLayout::full(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, f
     }
     root_dirty_.assign(n, 0);
     moved_.assign(n, 0);
+    placed_.clear();
+    text_leaf_.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        text_leaf_[i] = tree.nodes[i].text && tree.nodes[i].children.empty();
     frames_.assign(n, std::nullopt);
     dirty_roots_.clear();
     edited_.clear();
@@ -184,14 +188,6 @@ void UiLayout::full(const UiTree& tree, FontSystem& fonts, glm::vec2 viewport, f
     tree_ = nullptr;
 }
 
-void UiLayout::dirty(std::uint32_t n) {
-    const std::uint32_t r = root_of_[n];
-    if (!root_dirty_[r]) {
-        root_dirty_[r] = 1;
-        dirty_roots_.push_back(r);
-    }
-}
-
 void UiLayout::layout_changed(std::uint32_t n) {
     if (n >= root_of_.size()) return;
     if (moved_[n] == 0) edited_.push_back(n);
@@ -200,13 +196,30 @@ void UiLayout::layout_changed(std::uint32_t n) {
     dirty(n);
 }
 
-void UiLayout::moved(std::uint32_t n) {
-    if (n >= root_of_.size()) return;
-    if (moved_[n] == 0) {
-        edited_.push_back(n);
-        moved_[n] = 2;
+void UiLayout::place_moved(const UiTree& tree, std::uint32_t n, UiComputed& out) {
+    // The shortcut of update() for such a leaf, taken now while its data is at hand.
+    if (n < root_of_.size() && root_of_[n] == n && moved_[n] == 0 && !root_dirty_[n] &&
+        !text_dirty_[n] && text_leaf_[n]) {
+        const Memo& m = memos_[n];
+        const Style& now = tree.nodes[n].style;
+        if (m.valid && m.fits) {
+            if (!frames_[n]) frames_[n] = leaf_frame(now, viewport_);
+            Style& kept = layout_.nodes[n].style;
+            if (frames_[n]) {
+                if (auto rect = moved_leaf_rect(*frames_[n], now, kept, viewport_, out.rects[n],
+                                                m.natural)) {
+                    out.rects[n] = *rect;
+                    kept.left = now.left;
+                    kept.top = now.top;
+                    kept.right = now.right;
+                    kept.bottom = now.bottom;
+                    placed_.push_back(n);
+                    return;
+                }
+            }
+        }
     }
-    dirty(n);
+    moved(n);
 }
 
 void UiLayout::text_changed(std::uint32_t n) {
@@ -254,6 +267,7 @@ const std::vector<std::uint32_t>& UiLayout::update(const UiTree& tree, FontSyste
                                                    UiComputed& out, TextLayoutCache* cache) {
     touched_.clear();
     if (!pending()) return touched_;
+    touched_.swap(placed_);
     begin(tree, fonts, cache);
     if (order_dirty_) draw_order(tree, out.draw_order);
     order_dirty_ = false;
@@ -263,8 +277,7 @@ const std::vector<std::uint32_t>& UiLayout::update(const UiTree& tree, FontSyste
     for (std::uint32_t r : dirty_roots_) {
         root_dirty_[r] = 0;
         const Memo& m = memos_[r];
-        if (moved_[r] == 2 && !text_dirty_[r] && m.valid && m.fits && tree.nodes[r].text &&
-            tree.nodes[r].children.empty()) {
+        if (moved_[r] == 2 && !text_dirty_[r] && m.valid && m.fits && text_leaf_[r]) {
             if (!frames_[r]) frames_[r] = leaf_frame(tree.nodes[r].style, viewport_);
             if (frames_[r]) {
                 if (auto rect =
@@ -279,7 +292,17 @@ const std::vector<std::uint32_t>& UiLayout::update(const UiTree& tree, FontSyste
         relaid_.push_back(r);
     }
     for (std::uint32_t k : edited_) {
-        layout_.nodes[k].style = tree.nodes[k].style;
+        Style& kept = layout_.nodes[k].style;
+        const Style& now = tree.nodes[k].style;
+        if (moved_[k] == 2) {
+            // Only the insets differ.
+            kept.left = now.left;
+            kept.top = now.top;
+            kept.right = now.right;
+            kept.bottom = now.bottom;
+        } else {
+            kept = now;
+        }
         moved_[k] = 0;
     }
     edited_.clear();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -181,6 +182,50 @@ TEST_F(UiLayoutTest, EditsLayOutOnlyWhatTheyTouchAndMatchAFullLayout) {
             EXPECT_LE(layout.update(tree, *fonts, got, c).size(), e.max_touched) << e.what;
             EXPECT_FALSE(layout.pending()) << e.what;
             expect_same_as_full(got, e.what);
+        }
+        tree = UiTree{};
+    }
+}
+
+// place_moved places a moved label at once (or hands it to update() when it may change size);
+// either way the next update() lists it and leaves what a full layout gives.
+TEST_F(UiLayoutTest, LabelsPlacedAtOnceMatchAFullLayout) {
+    struct Move {
+        int label;
+        float left, top;
+        bool also_text; // the label's text changes in the same frame, after its move
+    };
+    // Label 2 goes to the right edge (where it wraps), back, and to the edge again.
+    const Move moves[] = {
+        {0, 130, 210, false}, {1, 400.5f, 20.25f, false}, {2, 760, 100, false},
+        {2, 300, 100, false}, {2, 760, 100, false},       {2, 900, 100, false},
+        {2, 950, 120, false}, {0, -30, -5, false},        {1, 200, 200, true},
+        {1, 210, 200, false},
+    };
+    for (bool cached : {false, true}) {
+        SetUp();
+        TextLayoutCache cache;
+        TextLayoutCache* c = cached ? &cache : nullptr;
+        UiLayout layout;
+        UiComputed got;
+        layout.full(tree, *fonts, viewport, 1.0f, got, c);
+        int step = 0;
+        for (const Move& m : moves) {
+            const std::string what = "move " + std::to_string(step++);
+            Style& s = tree.nodes[labels[m.label]].style;
+            s.left = Val::px(m.left);
+            s.top = Val::px(m.top);
+            layout.place_moved(tree, labels[m.label], got);
+            if (m.also_text) {
+                tree.nodes[labels[m.label]].text->text = "renamed [7]";
+                layout.text_changed(labels[m.label]);
+            }
+            ASSERT_TRUE(layout.pending()) << what;
+            const auto& touched = layout.update(tree, *fonts, got, c);
+            EXPECT_TRUE(std::find(touched.begin(), touched.end(), labels[m.label]) != touched.end())
+                << what;
+            EXPECT_FALSE(layout.pending()) << what;
+            expect_same_as_full(got, what.c_str());
         }
         tree = UiTree{};
     }

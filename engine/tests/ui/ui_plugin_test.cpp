@@ -190,6 +190,60 @@ TEST_F(UiApp, LaterTopLevelNodesDrawOnTopAndComputedNodeChangesOnce) {
     EXPECT_EQ(st.entities[st.computed.draw_order.back()], second);
 }
 
+// The plugin picks over the nodes that take a state or block only; its states must be those
+// pick_ui gives for the whole tree: blocking nodes under plain containers (their ancestors with
+// a state still hit), hidden and ignored nodes, a raised layer and many plain labels.
+TEST_F(UiApp, PickingMatchesPickUiOverTheWholeTree) {
+    World& w = app.world();
+    Node win = at(100, 100, 300, 200);
+    win.flex_direction = FlexDirection::Column;
+    const Entity root = w.spawn(win, FocusPolicy::Block, Interaction::None);
+    const Entity plain = w.spawn(sized(300, 60)); // no state, passes
+    const Entity button = w.spawn(sized(40, 40), Button{}, Interaction::None);
+    const Entity inner = w.spawn(sized(100, 60), Interaction::None);
+    const Entity deep = w.spawn(sized(30, 30), Button{});
+    Node hidden_style = sized(50, 50);
+    hidden_style.display = Display::None;
+    const Entity hidden = w.spawn(hidden_style, Button{}, Interaction::None);
+    w.set_parent(plain, root);
+    w.set_parent(button, plain);
+    w.set_parent(inner, root);
+    w.set_parent(deep, inner);
+    w.set_parent(hidden, root);
+    w.spawn(at(0, 0, 800, 600), Interaction::None);
+    w.spawn(at(80, 80, 100, 100), GlobalZIndex{5}, IgnorePicking{}, Interaction::None);
+    w.spawn(at(350, 250, 120, 80), GlobalZIndex{3}, FocusPolicy::Block);
+    for (int i = 0; i < 20; ++i)
+        w.spawn(at(20.0f * static_cast<float>(i), 150, 60, 20), Text{"label"});
+    frame(std::nullopt);
+
+    const UiState& st = w.resource<UiState>();
+    const std::vector<std::optional<glm::vec2>> places = {
+        std::nullopt,        glm::vec2{110, 110}, glm::vec2{115, 115}, glm::vec2{120, 170},
+        glm::vec2{105, 170}, glm::vec2{360, 260}, glm::vec2{90, 90},   glm::vec2{500, 500},
+        glm::vec2{150, 105}, glm::vec2{390, 290}, glm::vec2{30, 155}};
+    int step = 0;
+    for (const auto& p : places) {
+        for (bool just : {false, true}) {
+            for (bool held : {false, true}) {
+                // What pick_ui gives for the tree with the states the nodes hold now.
+                UiTree tree = st.tree;
+                for (std::size_t i = 0; i < tree.nodes.size(); ++i)
+                    if (const Interaction* now = w.get<Interaction>(st.entities[i]))
+                        tree.nodes[i].interaction = *now;
+                std::vector<Interaction> want;
+                pick_ui(tree, st.computed, {p, just, held}, want);
+                frame(p, just, held);
+                for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+                    if (!tree.nodes[i].has_interaction) continue;
+                    EXPECT_EQ(state(st.entities[i]), want[i]) << "step " << step << " node " << i;
+                }
+                ++step;
+            }
+        }
+    }
+}
+
 // Each frame's layout work against what the frame changed: nothing changed means no layout
 // pass and no glyph rasterized; an edit lays out again only what it touches; adding, removing
 // or re-parenting nodes and a new viewport lay out everything. The kept layout always equals a

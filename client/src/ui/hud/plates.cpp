@@ -294,6 +294,7 @@ void update_world_labels(engine::World& world) {
     // Marked changed only when labels come or go, so that a run can tell whether anyone else
     // touched the map since the last one.
     const bool labels_touched = world.resource_changed<WorldLabels>();
+    const bool snapshot_changed = world.resource_changed<state::WorldState>();
     auto* world_labels = world.try_resource_mut_unmarked<WorldLabels>();
     if (!world_labels) return;
     auto& labels = world_labels->labels;
@@ -307,13 +308,17 @@ void update_world_labels(engine::World& world) {
         struct Found {
             engine::Entity who = engine::Entity::null();
             engine::Entity label = engine::Entity::null();
+            std::uint32_t node_slot = engine::detail::npos, text_slot = engine::detail::npos;
+            std::uint64_t named = ~std::uint64_t{0}; // the run that last checked its text
         };
         std::vector<Found> found;
         std::uint64_t run = 0;
+        std::size_t seen_this_run = 0; // distinct labels seen
         Hints hints;
     };
     Memory& mem = world.local<Memory>();
     ++mem.run;
+    mem.seen_this_run = 0;
     bool ids_changed = labels_touched;
     for (auto [e] : world.query<engine::Entity>(engine::Changed<EntityId>{})) {
         (void)e;
@@ -323,11 +328,24 @@ void update_world_labels(engine::World& world) {
     if (ids_changed) mem.found.clear();
     auto mark_seen = [&](engine::Entity label) {
         if (label.index >= mem.seen.size()) mem.seen.resize(label.index + 1, 0);
+        if (mem.seen[label.index] != mem.run) ++mem.seen_this_run;
         mem.seen[label.index] = mem.run;
     };
-    auto remember = [&](engine::Entity who, engine::Entity label) {
+    // The label's components by slot: tried where they were last found before a lookup.
+    engine::detail::Pool<Node>* nodes = world.storage<Node>();
+    engine::detail::Pool<Text>* texts = world.storage<Text>();
+    auto slot_in = [](const engine::detail::SparseSet* pool, engine::Entity e,
+                      std::uint32_t& hint) {
+        if (!pool) return engine::detail::npos;
+        if (hint < pool->size() && pool->index_data()[hint] == e.index) return hint;
+        hint = pool->find(e.index);
+        return hint;
+    };
+    auto remember = [&](engine::Entity who, engine::Entity label) -> Memory::Found& {
         if (who.index >= mem.found.size()) mem.found.resize(who.index + 1);
-        mem.found[who.index] = {who, label};
+        Memory::Found& f = mem.found[who.index];
+        f = {who, label};
+        return f;
     };
 
     for (auto [who, id, target] :
@@ -335,12 +353,14 @@ void update_world_labels(engine::World& world) {
         if (const auto* p = std::get_if<EntityId::Player>(&id.value); p && p->key == my_key)
             continue;
         engine::Entity label = engine::Entity::null();
+        Memory::Found* found = nullptr;
         if (who.index < mem.found.size() && mem.found[who.index].who == who &&
             world.alive(mem.found[who.index].label)) {
-            label = mem.found[who.index].label;
+            found = &mem.found[who.index];
+            label = found->label;
         } else if (auto it = labels.find(id); it != labels.end()) {
             label = it->second;
-            remember(who, label);
+            found = &remember(who, label);
         } else {
             Node node;
             node.position_type = engine::ui::PositionType::Absolute;
@@ -353,27 +373,45 @@ void update_world_labels(engine::World& world) {
             continue;
         }
         mark_seen(label);
-        if (const Node* node = world.get<Node>(label)) {
+        // A label despawned elsewhere has no components (its index may name another entity).
+        if (!world.alive(label)) continue;
+        if (const std::uint32_t slot = slot_in(nodes, label, found->node_slot);
+            slot != engine::detail::npos) {
             // Written only when the place or display differs, so a still label stays unchanged.
+            const Node& node = nodes->at(slot);
             const auto at = projection.project(target.position + glm::vec3(0.0f, 2.0f, 0.0f));
             if (!at) {
-                if (node->display != Display::None)
-                    world.get_mut<Node>(label)->display = Display::None;
+                if (node.display != Display::None) {
+                    nodes->mark_changed(slot, world.change_tick());
+                    nodes->at(slot).display = Display::None;
+                }
             } else {
                 const Val left = Val::px(at->x - 40.0f), top = Val::px(at->y);
-                if (node->left != left || node->top != top || node->display != Display::Flex) {
-                    Node* m = world.get_mut<Node>(label);
-                    m->left = left;
-                    m->top = top;
-                    m->display = Display::Flex;
+                if (node.left != left || node.top != top || node.display != Display::Flex) {
+                    nodes->mark_changed(slot, world.change_tick());
+                    Node& m = nodes->at(slot);
+                    m.left = left;
+                    m.top = top;
+                    m.display = Display::Flex;
                 }
             }
         }
-        if (const Text* text = world.get<Text>(label);
-            text && !shows_name_of(text->text, snap, id, mem.hints))
-            world.get_mut<Text>(label)->text = name_text(snap, id);
+        if (const std::uint32_t slot = slot_in(texts, label, found->text_slot);
+            slot != engine::detail::npos) {
+            // Named right by the last run, with neither the snapshot, the identities (else the
+            // memory was cleared) nor the text written since: still right.
+            const bool still = found->named + 1 == mem.run && !snapshot_changed &&
+                               texts->changed_tick(slot) <= world.last_run_tick();
+            if (!still && !shows_name_of(texts->at(slot).text, snap, id, mem.hints)) {
+                texts->mark_changed(slot, world.change_tick());
+                texts->at(slot).text = name_text(snap, id);
+            }
+            found->named = mem.run;
+        }
     }
 
+    // Every label of the map seen (the map holds each label once): none is stale.
+    if (mem.seen_this_run == labels.size()) return;
     std::vector<EntityId> stale;
     for (const auto& [id, label] : labels)
         if (label.index >= mem.seen.size() || mem.seen[label.index] != mem.run) stale.push_back(id);

@@ -284,6 +284,14 @@ TEST(WorldLabels, SpawnedThenPlacedAndNamedThenRemoved) {
     t.app.update();
     EXPECT_EQ(t.display(label), Display::Flex);
 
+    // A text written elsewhere is named again, as is one whose entry is renamed.
+    t.w.get_mut<Text>(label)->text = "Ogre";
+    t.app.update();
+    EXPECT_EQ(t.text(label), "Orc");
+    t.snapshot().mobs[5].name = "Orc chief";
+    t.app.update();
+    EXPECT_EQ(t.text(label), "Orc chief");
+
     // No single game camera: nothing moves or goes.
     const auto second =
         t.w.spawn(world::camera::GameCamera{}, engine::Camera{}, engine::GlobalTransform{});

@@ -73,8 +73,22 @@ struct UiState {
     TextLayoutCache text_cache{};
     UiLayout layout{};
     std::vector<std::uint32_t> node_of{}; // entity index -> tree node (npos: none)
-    UiPoolVersions versions{};            // structure versions of the UI components' pools
-    std::uint64_t hierarchy = 0;          // the world's hierarchy version at the last check
+    // Tree node -> slot of its ComputedNode, valid while that pool's structure version is
+    // computed_version.
+    std::vector<std::uint32_t> computed_slots{};
+    std::uint64_t computed_version = 0;
+    std::vector<std::uint8_t> plain_styles{}; // tree node -> its style holds no NaN
+    // Picking: each node's parent (npos: top-level), the nodes with an Interaction, and those
+    // that may take a pointer state or block; the rest is the interaction system's scratch.
+    std::vector<std::uint32_t> parents{};
+    std::vector<std::uint32_t> interactive{};
+    std::vector<std::uint8_t> is_picker{};
+    std::vector<int> pick_at{};
+    std::vector<PickTarget> pick_targets{};
+    std::vector<std::uint32_t> pick_nodes{};
+    std::vector<Interaction> pick_states{};
+    UiPoolVersions versions{};   // structure versions of the UI components' pools
+    std::uint64_t hierarchy = 0; // the world's hierarchy version at the last check
     bool built = false;
     // Layout passes run since start-up (a frame in which nothing changed runs none), and how
     // many of them rebuilt the whole tree.

@@ -89,14 +89,25 @@ public:
               UiComputed& out, TextLayoutCache* cache = nullptr);
     // Node n's style or image size changed.
     void layout_changed(std::uint32_t n);
-    // Node n's style changed in its insets (left, top, right, bottom) only.
-    void moved(std::uint32_t n);
+    // Node n's style changed in its insets (left, top, right, bottom) only. Inline: a crowd of
+    // moving labels reports one each per frame.
+    void moved(std::uint32_t n) {
+        if (n >= root_of_.size()) return;
+        if (moved_[n] == 0) {
+            edited_.push_back(n);
+            moved_[n] = 2;
+        }
+        dirty(n);
+    }
+    // As moved(n), for a caller that has the tree at hand: a top-level text leaf that keeps its
+    // size (a label) is placed in out at once, sparing update() a visit; update() still lists it.
+    void place_moved(const UiTree& tree, std::uint32_t n, UiComputed& out);
     // Node n's text string, size or font changed.
     void text_changed(std::uint32_t n);
     // Node n's display or z-order changed (its style changed too).
     void order_changed(std::uint32_t n);
     // True when update() has something to do.
-    bool pending() const { return !dirty_roots_.empty() || order_dirty_; }
+    bool pending() const { return !dirty_roots_.empty() || order_dirty_ || !placed_.empty(); }
     // Lays out what the reported edits touch; returns the nodes whose rectangles were rewritten.
     const std::vector<std::uint32_t>& update(const UiTree& tree, FontSystem& fonts, UiComputed& out,
                                              TextLayoutCache* cache = nullptr);
@@ -112,7 +123,13 @@ private:
     };
     glm::vec2 measure(std::uint32_t n, std::optional<float> max_width);
     // Marks the top-level tree of node n for the next update.
-    void dirty(std::uint32_t n);
+    void dirty(std::uint32_t n) {
+        const std::uint32_t r = root_of_[n];
+        if (!root_dirty_[r]) {
+            root_dirty_[r] = 1;
+            dirty_roots_.push_back(r);
+        }
+    }
     void lay_out_texts(const UiTree& tree, std::uint32_t root, UiComputed& out);
     void begin(const UiTree& tree, FontSystem& fonts, TextLayoutCache* cache);
 
@@ -126,6 +143,8 @@ private:
     std::vector<std::uint32_t> dirty_roots_;
     std::vector<std::uint32_t> edited_;
     std::vector<std::uint32_t> touched_;
+    std::vector<std::uint32_t> placed_;   // placed by place_moved since the last update()
+    std::vector<std::uint8_t> text_leaf_; // per node: a text node without children
     std::vector<std::uint32_t> relaid_;
     // Per node edited in this pass: 0 not, 1 changed, 2 only its insets moved.
     std::vector<std::uint8_t> moved_;
