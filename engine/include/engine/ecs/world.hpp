@@ -197,7 +197,7 @@ public:
         return Query<Terms...>(pools, filters, n, empty, last_run_, tick_, &generations_);
     }
 
-    /// Raw storage of C, for engine systems that keep indexes into it between runs; null when
+    /// Raw storage of C, for systems that keep indexes into it between runs; null when
     /// no entity ever had a C. Its slots stay put until its structure_version() changes; writes
     /// through it must stamp the slot's tick (SparseSet::mark_changed) like any other write.
     template <class C>
