@@ -119,6 +119,27 @@ void BM_DecodeWorldStateFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeWorldStateFrame)->Unit(benchmark::kMicrosecond);
 
+// The same round as the client runs it: each frame decodes into the message that the snapshot
+// before last was handed back in, so its strings and lists are reused rather than allocated.
+void BM_DecodeWorldStateFrameReusing(benchmark::State& state) {
+    const Bytes frame = encode_frame(busy_world());
+    Bytes buffer;
+    buffer.reserve(frame.size());
+    WorldSnapshot current;
+    std::vector<ServerMessage> spares;
+    const auto start = Clock::now();
+    for (auto _ : state) {
+        buffer.assign(frame.begin(), frame.end());
+        auto messages = decode_frames(buffer, {}, nullptr, &spares);
+        if (messages.size() != 1) state.SkipWithError("frame did not decode");
+        std::swap(current, std::get<ServerMessage::WorldState>(messages.front().value).data);
+        spares.push_back(std::move(messages.front()));
+        benchmark::DoNotOptimize(&current);
+    }
+    report(state, frame.size(), Clock::now() - start);
+}
+BENCHMARK(BM_DecodeWorldStateFrameReusing)->Unit(benchmark::kMicrosecond);
+
 // decode_message on the same body, without the buffer handling.
 void BM_DecodeWorldStateBody(benchmark::State& state) {
     const Bytes body = encode_message(busy_world());

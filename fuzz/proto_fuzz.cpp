@@ -1,7 +1,8 @@
 // Fuzz target for the frame cutter and the message decoders, in both directions.
 // Checks: nothing crashes, a leftover buffer is only ever an incomplete frame, and every
 // message that decodes re-encodes to bytes that decode to the same message (compared by its
-// re-encoded bytes, so NaN floats count as equal to themselves).
+// re-encoded bytes, so NaN floats count as equal to themselves), and decoding into a message
+// left over from earlier inputs gives the same as decoding afresh.
 #include "proto/codec.hpp"
 #include "proto/frame.hpp"
 
@@ -45,6 +46,22 @@ void check_body(std::span<const std::uint8_t> body) {
     check_round_trip(got.value().data);
 }
 
+// Decoding into the message the earlier inputs left behind (as the client reuses an applied
+// snapshot) gives what decoding afresh gives, or the same failure.
+template <class M>
+void check_reuse(std::span<const std::uint8_t> body, M& reused) {
+    const auto fresh = decode_message<M>(body);
+    const auto into = decode_message_into<M>(body, reused);
+    if (fresh.ok() != into.ok()) std::abort();
+    if (!fresh.ok()) {
+        if (!(into.error() == fresh.error())) std::abort();
+        return;
+    }
+    if (into.value().used != fresh.value().used || into.value().spent != fresh.value().spent)
+        std::abort();
+    if (encode_message(reused) != encode_message(fresh.value().data)) std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -52,5 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_frames<ClientMessage>(data, size);
     check_body<ServerMessage>({data, size});
     check_body<ClientMessage>({data, size});
+    static ServerMessage reused_server;
+    static ClientMessage reused_client;
+    check_reuse<ServerMessage>({data, size}, reused_server);
+    check_reuse<ClientMessage>({data, size}, reused_client);
     return 0;
 }

@@ -43,7 +43,8 @@ struct Applier {
     }
     void chat(shared::proto::ChatEntry entry) {
         auto& entries = t.chat->entries;
-        entries.push_back(kept(std::move(entry)));
+        keep_as_shown(entry);
+        entries.push_back(std::move(entry));
         if (entries.size() > ui::hud::chat_log_limit) {
             entries.erase(entries.begin(),
                           entries.end() - static_cast<std::ptrdiff_t>(ui::hud::chat_log_limit));
@@ -68,18 +69,23 @@ struct Applier {
         for (const auto& [key, n] : w.npcs)
             note(n.name, bounds::max_shown_name_chars);
     }
-    // The snapshot's newest lines become the chat log.
+    // The snapshot's newest lines become the chat log (copied over the old lines, whose strings
+    // keep their storage).
     void replace_chat(const std::vector<shared::proto::ChatEntry>& lines) {
         const std::size_t keep = std::min(lines.size(), ui::hud::chat_log_limit);
         if (keep < lines.size()) out.chat_lines_dropped = true;
-        t.chat->entries.clear();
-        for (auto it = lines.end() - static_cast<std::ptrdiff_t>(keep); it != lines.end(); ++it)
-            t.chat->entries.push_back(kept(*it));
+        auto& entries = t.chat->entries;
+        entries.resize(keep);
+        const auto first = lines.end() - static_cast<std::ptrdiff_t>(keep);
+        for (std::size_t i = 0; i < keep; ++i) {
+            entries[i] = first[static_cast<std::ptrdiff_t>(i)];
+            keep_as_shown(entries[i]);
+        }
         out.chat_changed = true;
     }
     // A chat line as the log keeps it: only ever shown, so its texts are kept as shown, and a
     // hundred kept lines cost at most a hundred shown lines.
-    shared::proto::ChatEntry kept(shared::proto::ChatEntry e) {
+    void keep_as_shown(shared::proto::ChatEntry& e) {
         const std::pair<std::string*, std::size_t> texts[] = {
             {&e.sender, bounds::max_shown_name_chars}, {&e.text, bounds::max_shown_chars}};
         for (const auto& [s, limit] : texts) {
@@ -88,7 +94,6 @@ struct Applier {
                 *s = bounds::shown_text(*s, limit);
             }
         }
-        return e;
     }
 
     void operator()(ServerMessage& m) {
@@ -117,7 +122,8 @@ struct Applier {
                 [&](ServerMessage::WorldState& v) {
                     replace_chat(v.data.chat_log);
                     note(v.data);
-                    t.world->snapshot = std::move(v.data);
+                    // The message keeps the old snapshot, for the next one to decode into.
+                    std::swap(t.world->snapshot, v.data);
                     t.world->loaded = true;
                     out.world_changed = true;
                 },
@@ -170,6 +176,13 @@ DispatchOutcome dispatch_messages(net::NetClient& net, AppState current,
     Applier apply{current, targets, out};
     for (auto& m : inbox)
         apply(m);
+    // One applied world state goes back to the connection: the next snapshot decodes into its
+    // storage instead of allocating all of its own.
+    for (auto& m : inbox) {
+        if (!std::holds_alternative<ServerMessage::WorldState>(m.value)) continue;
+        if (net.spares.empty()) net.spares.push_back(std::move(m));
+        break;
+    }
     return out;
 }
 

@@ -94,7 +94,7 @@ void poll_stream(NetClient& net) {
     }
     shared::proto::DecodeReport report;
     auto messages = shared::proto::decode_frames<shared::proto::ServerMessage>(
-        net.read_buf, net.decode_limits, &report);
+        net.read_buf, net.decode_limits, &report, &net.spares);
     if (report.over_budget > 0)
         bounds::log_excess(net.excess, bounds::Excess::MessageOverBudget,
                            "a message over its decoding memory budget was dropped");

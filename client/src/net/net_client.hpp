@@ -53,6 +53,9 @@ struct NetClient {
     std::optional<ConnectReceiver> pending;
     shared::proto::Bytes read_buf;
     std::vector<shared::proto::ServerMessage> inbox;
+    // Messages already applied (dispatch hands back a world state): decoding reuses their
+    // storage for the next messages of their kind.
+    std::vector<shared::proto::ServerMessage> spares;
     std::optional<std::string> error;
     std::optional<Clock::time_point> connect_started;
     std::optional<TcpStream> stream;

@@ -18,6 +18,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -86,6 +87,35 @@ engine::Handle<engine::Scene> mob_scene(const WorldAssets& a, shared::proto::Mob
     return a.skeleton_scene;
 }
 
+// The heights of the four corners of one map cell, in ground_height_from's order.
+struct CellHeights {
+    std::int32_t x = 0, z = 0;
+    std::array<float, 4> h{};
+    bool set = false;
+};
+
+// The ground point of a wire position; the corners of its cell are remembered in `cell`, since
+// an entity mostly stays within one cell from one snapshot to the next.
+glm::vec3 ground_point(const shared::proto::Vec2& p, CornerHeights& corners, CellHeights& cell) {
+    const std::int32_t ix = shared::map::detail::floor_to_int(p.x);
+    const std::int32_t iz = shared::map::detail::floor_to_int(p.y);
+    if (!cell.set || cell.x != ix || cell.z != iz) {
+        constexpr std::int32_t top = std::numeric_limits<std::int32_t>::max();
+        const std::int32_t ix1 = ix == top ? ix : ix + 1;
+        const std::int32_t iz1 = iz == top ? iz : iz + 1;
+        cell = {
+            ix, iz, {corners(ix, iz), corners(ix1, iz), corners(ix, iz1), corners(ix1, iz1)}, true};
+    }
+    // ground_height_from asks for exactly these four corners (the far ones equal the near ones
+    // when saturated).
+    const auto corner = [&](std::int32_t vx, std::int32_t vz) {
+        return cell.h[(vz == iz ? 0 : 2) + (vx == ix ? 0 : 1)];
+    };
+    return {p.x, shared::map::ground_height_from(p.x, p.y, corner), p.y};
+}
+
+using engine::detail::npos;
+
 // A world entity as this system last saw it, by snapshot key.
 struct Known {
     engine::Entity entity;
@@ -94,6 +124,9 @@ struct Known {
     shared::proto::Vec2 wire{}; // the last server position handed over ...
     glm::vec3 ground{0.0f};     // ... and its ground point
     bool placed = false;        // wire and ground are set
+    CellHeights cell;           // the corners of the cell under `wire`
+    // Pool slots of the updated components (npos: none); valid while pool_versions() stays.
+    std::uint32_t target = npos, yaw = npos, transform = npos, moving = npos, seated = npos;
 };
 
 // Text keys looked up without building a string.
@@ -104,20 +137,60 @@ struct KeyHash {
     }
 };
 
+template <class K>
+using KnownMap =
+    std::conditional_t<std::is_same_v<K, std::string>,
+                       std::unordered_map<std::string, Known, KeyHash, std::equal_to<>>,
+                       std::unordered_map<K, Known>>;
+
+// The known entities of one snapshot map, and which of them each snapshot position named last
+// time: snapshots mostly list the same keys in the same order, so a key comparison usually
+// replaces the hash lookup.
+template <class K>
+struct KnownOf {
+    KnownMap<K> map;
+    std::vector<typename KnownMap<K>::value_type*> at; // by position in the snapshot map
+    std::size_t matching = 0;                          // entries that hold every component
+
+    void clear() {
+        map.clear();
+        at.clear();
+        matching = 0;
+    }
+    // The known entity of `key`, the snapshot's entry number `i`; null when there is none.
+    Known* find(std::size_t i, const K& key) {
+        auto*& hint = at[i];
+        if (hint && hint->first == key) return &hint->second;
+        auto it = map.find(key);
+        hint = it == map.end() ? nullptr : &*it;
+        return hint ? &hint->second : nullptr;
+    }
+};
+
 // What sync_entities keeps between runs: the world entities by identity (rebuilt whenever an
 // identity or one of the updated components is added, removed or rewritten elsewhere).
 struct Known3 {
-    std::unordered_map<std::string, Known, KeyHash, std::equal_to<>> characters;
-    std::unordered_map<std::uint32_t, Known> mobs;
-    std::unordered_map<std::string, Known, KeyHash, std::equal_to<>> npcs;
+    KnownOf<std::string> characters;
+    KnownOf<std::uint32_t> mobs;
+    KnownOf<std::string> npcs;
     std::uint64_t run = 0;
-    std::array<std::uint64_t, 4> versions{~0ull, ~0ull, ~0ull, ~0ull};
+    std::array<std::uint64_t, 6> versions{};
     bool valid = false;
 };
 
-std::array<std::uint64_t, 4> pool_versions(const engine::World& world) {
-    return {world.structure_version<EntityId>(), world.structure_version<RenderTarget>(),
-            world.structure_version<YawTarget>(), world.structure_version<engine::Transform>()};
+// Structure versions of the pools of the identities and of every component update_known
+// touches: the slots kept in Known stay put while these stay the same.
+std::array<std::uint64_t, 6> pool_versions(const engine::World& world) {
+    return {world.structure_version<EntityId>(),  world.structure_version<RenderTarget>(),
+            world.structure_version<YawTarget>(), world.structure_version<engine::Transform>(),
+            world.structure_version<Moving>(),    world.structure_version<Seated>()};
+}
+
+// Slot of e's C in its pool, or npos.
+template <class C>
+std::uint32_t slot_of(const engine::World& world, engine::Entity e) {
+    const auto* pool = world.storage<C>();
+    return pool ? pool->find(e.index) : npos;
 }
 
 void rebuild_known(engine::World& world, Known3& known) {
@@ -126,15 +199,23 @@ void rebuild_known(engine::World& world, Known3& known) {
     known.npcs.clear();
     // The first entity of an identity in query order is the one that is updated.
     for (auto [e, id] : world.query<engine::Entity, const EntityId>()) {
-        const bool matches = world.has<RenderTarget>(e) && world.has<YawTarget>(e) &&
-                             world.has<engine::Transform>(e);
-        const Known k{e, matches};
+        Known k;
+        k.entity = e;
+        k.target = slot_of<RenderTarget>(world, e);
+        k.yaw = slot_of<YawTarget>(world, e);
+        k.transform = slot_of<engine::Transform>(world, e);
+        k.moving = slot_of<Moving>(world, e);
+        k.seated = slot_of<Seated>(world, e);
+        k.matches = k.target != npos && k.yaw != npos && k.transform != npos;
+        const auto add = [&](auto& of, const auto& key) {
+            if (of.map.emplace(key, k).second && k.matches) ++of.matching;
+        };
         if (const auto* p = std::get_if<EntityId::Player>(&id.value))
-            known.characters.emplace(p->key, k);
+            add(known.characters, p->key);
         else if (const auto* m = std::get_if<EntityId::Mob>(&id.value))
-            known.mobs.emplace(m->id, k);
+            add(known.mobs, m->id);
         else
-            known.npcs.emplace(std::get<EntityId::Npc>(id.value).key, k);
+            add(known.npcs, std::get<EntityId::Npc>(id.value).key);
     }
     known.versions = pool_versions(world);
     known.valid = true;
@@ -149,36 +230,50 @@ bool identities_rewritten(engine::World& world) {
     return false;
 }
 
+// The pools update_known writes, fetched once per run.
+struct Pools {
+    engine::detail::Pool<RenderTarget>* target;
+    engine::detail::Pool<YawTarget>* yaw;
+    engine::detail::Pool<engine::Transform>* transform;
+    engine::detail::Pool<Moving>* moving;
+    engine::detail::Pool<Seated>* seated;
+    std::uint64_t tick; // stamped on every write, as get_mut does
+};
+
 // Hands a known entity its entry's new server position, facing and seat.
-void update_known(engine::World& world, Known& k, const shared::proto::Vec2& wire, float yaw,
+void update_known(const Pools& pools, Known& k, const shared::proto::Vec2& wire, float yaw,
                   std::optional<bool> seated, float dt, CornerHeights& corners) {
     if (!k.matches) return;
     // The ground under an unchanged server position is the one found last time.
     if (!k.placed || !(k.wire.x == wire.x && k.wire.y == wire.y)) {
-        k.ground = ground_point(wire, corners);
+        k.ground = ground_point(wire, corners, k.cell);
         k.wire = wire;
         k.placed = true;
     }
     const glm::vec3 pos = k.ground;
-    const engine::Entity e = k.entity;
-    auto* target = world.get_mut<RenderTarget>(e);
-    const glm::vec3 current = target->position;
-    if (auto* moving = world.get_mut<Moving>(e)) {
+    pools.target->mark_changed(k.target, pools.tick);
+    RenderTarget& target = pools.target->at(k.target);
+    const glm::vec3 current = target.position;
+    if (k.moving != npos) {
+        pools.moving->mark_changed(k.moving, pools.tick);
+        Moving& moving = pools.moving->at(k.moving);
         const glm::vec3 d = pos - current;
         if (glm::dot(d, d) > 0.000001f) {
-            moving->since = 0.0f;
-            moving->moving = true;
+            moving.since = 0.0f;
+            moving.moving = true;
         } else {
-            moving->since += dt;
-            const glm::vec3 lag = current - world.get<engine::Transform>(e)->translation;
-            moving->moving = moving->since < 0.18f || glm::dot(lag, lag) > 0.004f;
+            moving.since += dt;
+            const glm::vec3 lag = current - pools.transform->at(k.transform).translation;
+            moving.moving = moving.since < 0.18f || glm::dot(lag, lag) > 0.004f;
         }
     }
-    if (seated) {
-        if (auto* s = world.get_mut<Seated>(e)) s->value = *seated;
+    if (seated && k.seated != npos) {
+        pools.seated->mark_changed(k.seated, pools.tick);
+        pools.seated->at(k.seated).value = *seated;
     }
-    target->position = pos;
-    world.get_mut<YawTarget>(e)->value = yaw;
+    target.position = pos;
+    pools.yaw->mark_changed(k.yaw, pools.tick);
+    pools.yaw->at(k.yaw).value = yaw;
 }
 
 // Queues the spawn of a new world entity for a snapshot entry.
@@ -200,10 +295,12 @@ void spawn_entity(engine::World& world, Entry entry, const std::string& my_key) 
     if (local) cmd.insert(e, LocalPlayer{});
 }
 
-// Despawns the entities of `map` whose key the snapshot no longer holds.
-template <class Map>
-void despawn_unseen(engine::World& world, const Map& map, std::uint64_t run) {
-    for (const auto& [key, k] : map)
+// Despawns the entities of `known` whose key the snapshot no longer holds; `seen` counts the
+// entities holding every component that this run's snapshot named.
+template <class Of>
+void despawn_unseen(engine::World& world, const Of& known, std::size_t seen, std::uint64_t run) {
+    if (seen == known.matching) return; // every one was seen
+    for (const auto& [key, k] : known.map)
         if (k.matches && k.seen != run) world.commands().despawn_recursive(k.entity);
 }
 
@@ -222,6 +319,12 @@ void sync_entities(engine::World& world) {
     if (!known.valid || known.versions != pool_versions(world) || identities_rewritten(world))
         rebuild_known(world, known);
     const std::uint64_t run = ++known.run;
+    const Pools pools{world.storage<RenderTarget>(),
+                      world.storage<YawTarget>(),
+                      world.storage<engine::Transform>(),
+                      world.storage<Moving>(),
+                      world.storage<Seated>(),
+                      world.change_tick()};
 
     const auto& snap = state->snapshot;
     // Past the cap only the entries nearest to the own character get an entity.
@@ -231,12 +334,22 @@ void sync_entities(engine::World& world) {
                            "a snapshot with more entities than the cap: only the nearest shown");
     std::size_t entry = 0;
     const auto kept = [&] { return keep.empty() || keep[entry++]; };
+    // Marks a known entity seen; counts those holding every component.
+    const auto see = [&](Known& k, std::size_t& seen) {
+        if (k.seen == run) return;
+        k.seen = run;
+        if (k.matches) ++seen;
+    };
+    std::size_t seen_characters = 0, seen_mobs = 0, seen_npcs = 0;
 
+    known.characters.at.resize(snap.characters.size());
+    std::size_t i = 0;
     for (const auto& [key, c] : snap.characters) {
+        const std::size_t at = i++;
         if (!kept()) continue;
-        if (auto it = known.characters.find(std::string_view(key)); it != known.characters.end()) {
-            it->second.seen = run;
-            update_known(world, it->second, c.position, c.facing, c.seated, dt, corners);
+        if (Known* k = known.characters.find(at, key)) {
+            see(*k, seen_characters);
+            update_known(pools, *k, c.position, c.facing, c.seated, dt, corners);
         } else {
             spawn_entity(world,
                          Entry{EntityId{EntityId::Player{key}}, ground_point(c.position, corners),
@@ -245,11 +358,14 @@ void sync_entities(engine::World& world) {
                          my_key);
         }
     }
+    known.mobs.at.resize(snap.mobs.size());
+    i = 0;
     for (const auto& [id, m] : snap.mobs) {
+        const std::size_t at = i++;
         if (!kept()) continue;
-        if (auto it = known.mobs.find(id); it != known.mobs.end()) {
-            it->second.seen = run;
-            update_known(world, it->second, m.position, m.facing, std::nullopt, dt, corners);
+        if (Known* k = known.mobs.find(at, id)) {
+            see(*k, seen_mobs);
+            update_known(pools, *k, m.position, m.facing, std::nullopt, dt, corners);
         } else {
             spawn_entity(world,
                          Entry{EntityId{EntityId::Mob{id}}, ground_point(m.position, corners),
@@ -258,11 +374,14 @@ void sync_entities(engine::World& world) {
                          my_key);
         }
     }
+    known.npcs.at.resize(snap.npcs.size());
+    i = 0;
     for (const auto& [key, n] : snap.npcs) {
+        const std::size_t at = i++;
         if (!kept()) continue;
-        if (auto it = known.npcs.find(std::string_view(key)); it != known.npcs.end()) {
-            it->second.seen = run;
-            update_known(world, it->second, n.position, n.facing, std::nullopt, dt, corners);
+        if (Known* k = known.npcs.find(at, key)) {
+            see(*k, seen_npcs);
+            update_known(pools, *k, n.position, n.facing, std::nullopt, dt, corners);
         } else {
             spawn_entity(world,
                          Entry{EntityId{EntityId::Npc{key}}, ground_point(n.position, corners),
@@ -270,9 +389,9 @@ void sync_entities(engine::World& world) {
                          my_key);
         }
     }
-    despawn_unseen(world, known.characters, run);
-    despawn_unseen(world, known.mobs, run);
-    despawn_unseen(world, known.npcs, run);
+    despawn_unseen(world, known.characters, seen_characters, run);
+    despawn_unseen(world, known.mobs, seen_mobs, run);
+    despawn_unseen(world, known.npcs, seen_npcs, run);
 }
 
 // The angle about the vertical axis of a rotation (first angle of its Y, X, Z decomposition).

@@ -233,6 +233,61 @@ TEST_F(EntitiesTest, TurnsThroughTheSmallerAngle) {
     EXPECT_NEAR(std::remainder(turned - expected, 6.2831855f), 0.0f, 1e-4f);
 }
 
+// One system state across runs, as in the app: what sync_entities remembers between
+// snapshots (keys by position, cell heights, component slots) must never hand an entry's move to
+// another entity or a stale ground height.
+TEST_F(EntitiesTest, RunAfterRunEachEntryMovesItsOwnEntityOntoTheGround) {
+    struct Step {
+        std::vector<std::pair<std::string, glm::vec2>> characters;
+        std::vector<std::pair<std::uint32_t, glm::vec2>> mobs;
+    };
+    // Around (273, 140) the ground slopes differently from one cell to the next.
+    const Step steps[] = {
+        {{{"b", {272.2f, 136.3f}}, {"c", {273.7f, 137.9f}}}, {{5, {274.5f, 143.5f}}}},
+        // Moves within the same cells.
+        {{{"b", {272.4f, 136.1f}}, {"c", {273.9f, 137.2f}}}, {{5, {274.1f, 143.9f}}}},
+        // A new key ahead of the others shifts their positions in the snapshot.
+        {{{"a", {275.5f, 146.5f}}, {"b", {272.5f, 136.2f}}, {"c", {273.8f, 137.3f}}},
+         {{4, {273.0f, 138.0f}}, {5, {274.2f, 143.8f}}}},
+        // A different key where "b" stood.
+        {{{"a", {275.5f, 146.5f}}, {"bb", {272.5f, 136.2f}}, {"c", {273.8f, 137.3f}}},
+         {{4, {273.0f, 138.0f}}, {5, {274.2f, 143.8f}}}},
+        // The same keys: moves across cells, one off the map.
+        {{{"a", {274.5f, 145.5f}}, {"bb", {272.5f, 136.2f}}, {"c", {273.3f, 138.7f}}},
+         {{4, {-3.5f, 138.0f}}, {5, {273.2f, 144.9f}}}},
+        // Back again, in new cells.
+        {{{"a", {274.5f, 145.5f}}, {"c", {272.0f, 137.0f}}}, {{4, {273.0f, 138.0f}}}},
+    };
+    engine::SystemState state;
+    int n = 0;
+    for (const Step& step : steps) {
+        snap() = {};
+        for (const auto& [key, p] : step.characters)
+            character(key, p.x, p.y);
+        for (const auto& [id, p] : step.mobs)
+            mob(id, MobKind::Goblin, p.x, p.y);
+        // Twice per snapshot: spawned entities are first updated on the run after their spawn.
+        for (int again = 0; again < 2; ++again) {
+            clock(0.016f);
+            run(sync_entities, state);
+        }
+        const auto on_ground = [&](const EntityId& id, glm::vec2 p) {
+            const auto e = find(id);
+            ASSERT_TRUE(e) << "step " << n;
+            EXPECT_EQ(world.get<RenderTarget>(*e)->position,
+                      glm::vec3(p.x, shared::map::ground_height(p.x, p.y), p.y))
+                << "step " << n;
+        };
+        for (const auto& [key, p] : step.characters)
+            on_ground(EntityId{EntityId::Player{key}}, p);
+        for (const auto& [id, p] : step.mobs)
+            on_ground(EntityId{EntityId::Mob{id}}, p);
+        EXPECT_EQ(world.query<const EntityId>().count(), step.characters.size() + step.mobs.size())
+            << "step " << n;
+        ++n;
+    }
+}
+
 TEST(EntityIdHash, EqualIdsHashAlikeAndKindsStayApart) {
     std::unordered_set<EntityId> ids{EntityId{EntityId::Player{"7"}}, EntityId{EntityId::Mob{7}},
                                      EntityId{EntityId::Npc{"7"}}};

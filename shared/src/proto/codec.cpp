@@ -289,6 +289,9 @@ BRIMLOW_HOT bool get(Reader& r, T& v) {
     return ok || r.in(name_of(static_cast<const T*>(nullptr)));
 }
 
+// Every get() overwrites the whole value, so decoding into a value that held an earlier message
+// gives what decoding into a fresh one gives; the strings and lists it held lend their storage.
+
 template <class T>
 BRIMLOW_HOT bool get(Reader& r, std::optional<T>& v) {
     bool present = false;
@@ -297,18 +300,28 @@ BRIMLOW_HOT bool get(Reader& r, std::optional<T>& v) {
         v.reset();
         return true;
     }
-    return get(r, v.emplace());
+    return get(r, v ? *v : v.emplace());
+}
+
+// Elements beyond what a list now holds are not kept, so a reused list never holds much more
+// than twice what it decoded.
+template <class T>
+void drop_spare_room(std::vector<T>& v) {
+    if (v.capacity() > 2 * v.size() + 16) v.shrink_to_fit();
 }
 
 template <class T>
 BRIMLOW_HOT bool get(Reader& r, std::vector<T>& v) {
     std::uint64_t n = 0;
     if (!r.count(n)) return false;
-    v.clear();
+    const std::size_t had = v.size();
     v.reserve(r.reserve_hint(n, sizeof(T)));
     for (std::uint64_t i = 0; i < n; ++i) {
-        if (!r.charge(sizeof(T)) || !get(r, v.emplace_back())) return false;
+        if (!r.charge(sizeof(T))) return false;
+        if (!get(r, i < had ? v[static_cast<std::size_t>(i)] : v.emplace_back())) return false;
     }
+    if (n < had) v.erase(v.begin() + static_cast<std::ptrdiff_t>(n), v.end());
+    drop_spare_room(v);
     return true;
 }
 
@@ -337,13 +350,13 @@ template <class K, class V>
 BRIMLOW_HOT bool get(Reader& r, FlatMap<K, V>& m) {
     std::uint64_t n = 0;
     if (!r.count(n)) return false;
-    m.clear();
     m.reserve(r.reserve_hint(n, sizeof(typename FlatMap<K, V>::value_type)));
     for (std::uint64_t i = 0; i < n; ++i) {
-        K key{};
-        if (!r.charge(sizeof(typename FlatMap<K, V>::value_type)) || !get(r, key)) return false;
-        if (!get(r, m.append(std::move(key)))) return false;
+        if (!r.charge(sizeof(typename FlatMap<K, V>::value_type))) return false;
+        auto& [key, value] = m.refill(static_cast<std::size_t>(i));
+        if (!get(r, key) || !get(r, value)) return false;
     }
+    m.truncate(static_cast<std::size_t>(n));
     // Arrival order carries no meaning; a repeated key keeps its last value.
     m.normalize();
     return true;
@@ -352,8 +365,9 @@ BRIMLOW_HOT bool get(Reader& r, FlatMap<K, V>& m) {
 template <class Variant, std::size_t... I>
 bool get_alternative(Reader& r, Variant& v, std::size_t index, std::index_sequence<I...>) {
     using Fn = bool (*)(Reader&, Variant&);
-    static constexpr Fn table[] = {
-        [](Reader& rd, Variant& var) { return get(rd, var.template emplace<I>()); }...};
+    static constexpr Fn table[] = {[](Reader& rd, Variant& var) {
+        return get(rd, var.index() == I ? std::get<I>(var) : var.template emplace<I>());
+    }...};
     return table[index](r, v);
 }
 
@@ -411,6 +425,14 @@ Result<Decoded<T>, DecodeFailure> decode_any(std::span<const std::uint8_t> bytes
     return out;
 }
 
+template <class T>
+Result<DecodeUse, DecodeFailure> decode_any_into(std::span<const std::uint8_t> bytes, T& into,
+                                                 std::size_t budget) {
+    Reader r(bytes.data(), bytes.size(), budget);
+    if (!get_any(r, into)) return fail(r.failure());
+    return DecodeUse{r.position(), r.spent()};
+}
+
 } // namespace
 
 void encode_to(std::uint8_t* out, const ClientMessage& message) {
@@ -453,6 +475,17 @@ template Result<Decoded<ClientMessage>, DecodeFailure>
     decode_message<ClientMessage>(std::span<const std::uint8_t>, std::size_t);
 template Result<Decoded<ServerMessage>, DecodeFailure>
     decode_message<ServerMessage>(std::span<const std::uint8_t>, std::size_t);
+
+template <class M>
+Result<DecodeUse, DecodeFailure> decode_message_into(std::span<const std::uint8_t> bytes, M& into,
+                                                     std::size_t budget) {
+    return decode_any_into(bytes, into, budget);
+}
+
+template Result<DecodeUse, DecodeFailure>
+decode_message_into<ClientMessage>(std::span<const std::uint8_t>, ClientMessage&, std::size_t);
+template Result<DecodeUse, DecodeFailure>
+decode_message_into<ServerMessage>(std::span<const std::uint8_t>, ServerMessage&, std::size_t);
 
 template <class T>
 Bytes encode_value(const T& value) {

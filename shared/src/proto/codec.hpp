@@ -41,6 +41,19 @@ template <class M = ServerMessage>
 Result<Decoded<M>, DecodeFailure> decode_message(std::span<const std::uint8_t> bytes,
                                                  std::size_t budget = Reader::unlimited);
 
+// What decoding into an existing value took: body bytes and memory charged.
+struct DecodeUse {
+    std::size_t used = 0;
+    std::size_t spent = 0;
+};
+
+// As decode_message, but into `into`, whose strings and lists lend their storage to the new
+// message (the same as decoding into a fresh one otherwise). On failure `into` holds some
+// valid message of no meaning.
+template <class M = ServerMessage>
+Result<DecodeUse, DecodeFailure> decode_message_into(std::span<const std::uint8_t> bytes, M& into,
+                                                     std::size_t budget = Reader::unlimited);
+
 // The body bytes of any decodable type listed at the end of codec.cpp.
 template <class T>
 Bytes encode_value(const T& value);

@@ -1,6 +1,8 @@
 #include "proto/frame.hpp"
 
 #include <array>
+#include <optional>
+#include <span>
 
 namespace shared::proto {
 namespace {
@@ -64,13 +66,35 @@ Result<bool, std::error_code> read_into(ByteStream& stream, Bytes& buffer) {
     }
 }
 
+// Takes from `spares` a message of the kind that `body` holds (its variant index leads it).
 template <class M>
-std::vector<M> decode_frames(Bytes& buffer, const DecodeLimits& limits, DecodeReport* report) {
+std::optional<M> take_spare(std::vector<M>* spares, std::span<const std::uint8_t> body) {
+    if (!spares || spares->empty()) return std::nullopt;
+    Reader head(body.data(), body.size());
+    std::uint32_t kind = 0;
+    if (!head.varint32(kind)) return std::nullopt;
+    for (auto it = spares->begin(); it != spares->end(); ++it) {
+        if (it->value.index() != kind) continue;
+        std::optional<M> spare(std::move(*it));
+        spares->erase(it);
+        return spare;
+    }
+    return std::nullopt;
+}
+
+template <class M>
+std::vector<M> decode_frames(Bytes& buffer, const DecodeLimits& limits, DecodeReport* report,
+                             std::vector<M>* spares) {
     std::vector<M> messages;
     DecodeReport local;
     DecodeReport& rep = report ? *report : local;
     std::size_t start = 0;
     std::size_t spent = 0;
+    const auto dropped = [&](const DecodeFailure& failure) {
+        spent += sizeof(M);
+        ++rep.undecodable;
+        if (failure.kind == DecodeFailureKind::OverBudget) ++rep.over_budget;
+    };
     while (buffer.size() - start >= 4) {
         const std::uint64_t n = (std::uint64_t{buffer[start]} << 24) |
                                 (std::uint64_t{buffer[start + 1]} << 16) |
@@ -81,15 +105,20 @@ std::vector<M> decode_frames(Bytes& buffer, const DecodeLimits& limits, DecodeRe
             break;
         }
         // The decoder sees this body alone, never the next frame's bytes.
-        auto decoded =
-            decode_message<M>(std::span(buffer.data() + start + 4, n), limits.message_budget);
-        if (decoded) {
+        const std::span<const std::uint8_t> body(buffer.data() + start + 4, n);
+        if (std::optional<M> reused = take_spare(spares, body)) {
+            const auto got = decode_message_into<M>(body, *reused, limits.message_budget);
+            if (got) {
+                spent += sizeof(M) + got.value().spent;
+                messages.push_back(std::move(*reused));
+            } else {
+                dropped(got.error());
+            }
+        } else if (auto decoded = decode_message<M>(body, limits.message_budget)) {
             spent += sizeof(M) + decoded.value().spent;
             messages.push_back(std::move(decoded.value().data));
         } else {
-            spent += sizeof(M);
-            ++rep.undecodable;
-            if (decoded.error().kind == DecodeFailureKind::OverBudget) ++rep.over_budget;
+            dropped(decoded.error());
         }
         start += n + 4;
     }
@@ -99,8 +128,10 @@ std::vector<M> decode_frames(Bytes& buffer, const DecodeLimits& limits, DecodeRe
 }
 
 template std::vector<ClientMessage> decode_frames<ClientMessage>(Bytes&, const DecodeLimits&,
-                                                                 DecodeReport*);
+                                                                 DecodeReport*,
+                                                                 std::vector<ClientMessage>*);
 template std::vector<ServerMessage> decode_frames<ServerMessage>(Bytes&, const DecodeLimits&,
-                                                                 DecodeReport*);
+                                                                 DecodeReport*,
+                                                                 std::vector<ServerMessage>*);
 
 } // namespace shared::proto

@@ -59,9 +59,10 @@ struct DecodeReport {
 
 // Removes every complete frame from the front of `buffer` (up to the batch budget) and returns
 // the messages of those that decode, in arrival order (ServerMessage unless asked for
-// ClientMessage).
+// ClientMessage). A message decodes into one of `spares` of its kind, when there is one (taken
+// out of the list), so that it reuses that message's storage; what it decodes to is the same.
 template <class M = ServerMessage>
 std::vector<M> decode_frames(Bytes& buffer, const DecodeLimits& limits = {},
-                             DecodeReport* report = nullptr);
+                             DecodeReport* report = nullptr, std::vector<M>* spares = nullptr);
 
 } // namespace shared::proto

@@ -231,7 +231,15 @@ public:
         std::size_t bad_at = 0;
         if (!ascii(p, n) && !valid_utf8(p, n, bad_at)) return invalid_utf8(bad_at);
         if (!charge(n)) return false;
-        s.assign(reinterpret_cast<const char*>(p), n);
+        if (s.size() == n) {
+            // A reused string of the same length (the usual case for keys and names): its
+            // characters are simply overwritten.
+            if (n) std::memcpy(s.data(), p, n);
+        } else {
+            // A reused string keeps its storage only while that is not far beyond the text.
+            if (s.capacity() > 2 * n + 64) std::string().swap(s);
+            s.assign(reinterpret_cast<const char*>(p), n);
+        }
         pos_ += n;
         return true;
     }

@@ -5,7 +5,8 @@
 // more than it is changed, so one contiguous allocation beats a node per entry. Reads look like
 // std::map (find, contains, count, at, iteration in key order with structured bindings); keys must
 // not be changed through an iterator. Lookups take anything comparable with K (a string_view for
-// string keys). Bulk builders may append() in any order and call normalize() once at the end.
+// string keys). Bulk builders may append() (or refill() in place) in any order and call
+// normalize() once at the end.
 #include <algorithm>
 #include <cstddef>
 #include <functional>
@@ -115,6 +116,19 @@ public:
             .emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)),
                           std::forward_as_tuple())
             .second;
+    }
+
+    // For a builder that overwrites entries in place, from 0 up: the entry at `i`, holding what
+    // it held (appended default-constructed when i == size()). Finish with truncate(n), then
+    // normalize().
+    value_type& refill(std::size_t i) {
+        return i < items_.size() ? items_[i] : items_.emplace_back();
+    }
+    // Keeps the first `n` entries; storage well beyond them is given back.
+    void truncate(std::size_t n) {
+        if (n < items_.size())
+            items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(n), items_.end());
+        if (items_.capacity() > 2 * items_.size() + 16) items_.shrink_to_fit();
     }
 
     // Sorts by key after append(); of entries with equal keys the last appended wins.

@@ -209,6 +209,75 @@ TEST(Codec, MapEntriesMayArriveInAnyOrder) {
     EXPECT_EQ(npcs.at("b").name, "3");
 }
 
+// Decoding into a message that held another one gives exactly what decoding afresh gives:
+// same value, same bytes used and memory charged, same failure.
+TEST(Codec, DecodingIntoAnUsedMessageEqualsDecodingAfresh) {
+    const auto world = [](int characters, int mobs, int stock, bool buff, std::size_t name) {
+        WorldSnapshot w;
+        for (int i = 0; i < characters; ++i) {
+            CharacterSnapshot c{"k" + std::to_string(i) + std::string(name, 'x'),
+                                "acct",
+                                std::string(name, 'n'),
+                                "Mage",
+                                3,
+                                -2,
+                                {1.0f * i, 2.0f},
+                                {0.0f, 1.0f},
+                                0.5f,
+                                9,
+                                10,
+                                buff ? std::optional<double>(1.5e9) : std::nullopt,
+                                i % 2 == 0};
+            w.characters.insert_or_assign(c.key, c);
+        }
+        for (int i = 0; i < mobs; ++i)
+            w.mobs.insert_or_assign(i * 3, MobSnapshot{static_cast<std::uint32_t>(i),
+                                                       std::string(name, 'm'),
+                                                       MobKind::Orc,
+                                                       {1, 2},
+                                                       3,
+                                                       4,
+                                                       5});
+        NpcSnapshot n{"v", "Vera", 1, {1, 1}, 0, {}};
+        for (int k = 0; k < stock; ++k)
+            n.stock.push_back({std::string(name, 'i'), "GoldCoin", k});
+        w.npcs.insert_or_assign("v", n);
+        w.chat_log.assign(static_cast<std::size_t>(characters), {"a", std::string(name, 't'), 1});
+        return encode_message(SM{SM::WorldState{std::move(w)}});
+    };
+    const Bytes big = world(40, 30, 12, true, 300);
+    const Bytes small = world(3, 2, 1, false, 2);
+    const Bytes cut(big.begin(), big.begin() + static_cast<std::ptrdiff_t>(big.size() / 2));
+    Bytes bad_utf8 = small;
+    bad_utf8[bad_utf8.size() - 3] = 0xFF; // inside the last chat text
+    const Bytes unsorted = hex("0D 00 00 03"
+                               "01 62  00 01 31 00 00000000 00000000 00000000 00"
+                               "01 61  00 01 32 00 00000000 00000000 00000000 00"
+                               "01 62  00 01 33 00 00000000 00000000 00000000 00"
+                               "00");
+    const Bytes chat = encode_message(SM{SM::Chat{"Ann", "hi", 3}});
+    // Each body decoded in turn into the same message, whatever the one before left in it.
+    const Bytes bodies[] = {big,  small, big,      unsorted, big,   cut,  small,
+                            chat, big,   bad_utf8, big,      small, small};
+    for (const std::size_t budget : {Reader::unlimited, std::size_t{4000}}) {
+        SM reused;
+        int n = 0;
+        for (const Bytes& body : bodies) {
+            const auto fresh = decode_message(body, budget);
+            const auto into = decode_message_into(body, reused, budget);
+            ASSERT_EQ(fresh.ok(), into.ok()) << "body " << n;
+            if (fresh.ok()) {
+                EXPECT_EQ(reused, fresh.value().data) << "body " << n;
+                EXPECT_EQ(into.value().used, fresh.value().used) << "body " << n;
+                EXPECT_EQ(into.value().spent, fresh.value().spent) << "body " << n;
+            } else {
+                EXPECT_EQ(into.error(), fresh.error()) << "body " << n;
+            }
+            ++n;
+        }
+    }
+}
+
 TEST(Codec, TrailingBytesAreNotAnErrorAndUsedTellsWhereTheMessageEnds) {
     auto got = decode_message(hex("07 AA BB"));
     ASSERT_TRUE(got.ok());
