@@ -1,4 +1,5 @@
 #include "dispatch/dispatch.hpp"
+#include "dispatch_fixture.hpp"
 
 #include "bounds/shown_text.hpp"
 
@@ -11,21 +12,6 @@ using shared::proto::CharacterSummary;
 using shared::proto::ChatEntry;
 using shared::proto::ServerMessage;
 using state::AppState;
-
-struct Fixture {
-    net::NetClient net;
-    state::Session session;
-    state::WorldState world;
-    state::PlayerData player;
-    ui::hud::ChatLog chat;
-    std::vector<effects::FxEvent> fx;
-
-    DispatchOutcome run(AppState current, std::vector<ServerMessage> inbox) {
-        for (auto& m : inbox)
-            net.inbox.push_back(std::move(m));
-        return dispatch_messages(net, current, {&session, &world, &player, &chat, &fx});
-    }
-};
 
 TEST(DispatchError, TakesTheTextAndLeavesTheInboxForLater) {
     struct Case {

@@ -2,6 +2,7 @@
 // dispatcher hands each applied snapshot back to the connection for the next decode, so what
 // one snapshot leaves behind must never show in the next.
 #include "dispatch/dispatch.hpp"
+#include "dispatch_fixture.hpp"
 
 #include "bounds/shown_text.hpp"
 
@@ -17,15 +18,6 @@ using shared::proto::ChatEntry;
 using shared::proto::ServerMessage;
 using state::AppState;
 
-struct Targets {
-    net::NetClient net;
-    state::Session session;
-    state::WorldState world;
-    state::PlayerData player;
-    ui::hud::ChatLog chat;
-    std::vector<effects::FxEvent> fx;
-};
-
 // Snapshots in a row: each replaces the snapshot and the log whole, whatever the log and the
 // handed-back message held before (longer and shorter logs, long lines cut only in the log).
 TEST(DispatchMessages, SnapshotsInARowEachReplaceSnapshotAndLog) {
@@ -37,14 +29,13 @@ TEST(DispatchMessages, SnapshotsInARowEachReplaceSnapshotAndLog) {
         {{huge, "5", 5}, {"e", "6", 6}},
         {{"f", "7", 7}, {"g", "8", 8}, {"h", "9", 9}, {"i", "10", 10}},
     };
-    Targets f;
+    Fixture f;
     int n = 0;
     for (const auto& log : logs) {
         ServerMessage::WorldState ws;
         ws.data.chat_log = log;
         ws.data.mobs[static_cast<std::uint32_t>(n)].name = "m" + std::to_string(n);
-        f.net.inbox.push_back({ws});
-        dispatch_messages(f.net, AppState::Game, {&f.session, &f.world, &f.player, &f.chat, &f.fx});
+        f.run(AppState::Game, {{ws}});
         EXPECT_EQ(f.world.snapshot, ws.data) << "snapshot " << n;
         std::vector<ChatEntry> shown = log;
         for (auto& e : shown) {

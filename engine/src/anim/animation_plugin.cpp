@@ -5,7 +5,6 @@
 #include "engine/render/transform_system.hpp"
 #include "engine/scene/name.hpp"
 #include <algorithm>
-#include <memory>
 #include <mutex>
 #include <unordered_map>
 
