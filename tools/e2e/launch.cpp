@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <thread>
 
 namespace e2e {
@@ -48,6 +49,7 @@ bool Child::running() {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
+        status_ = status;
         return false;
     }
     return true;
@@ -64,6 +66,16 @@ void Child::stop() {
         waitpid(pid_, nullptr, 0);
     }
     pid_ = -1;
+}
+
+std::string Child::state() {
+    if (running()) return "still running";
+    if (WIFSIGNALED(status_)) {
+        const char* name = strsignal(WTERMSIG(status_));
+        return "ended by signal " + std::to_string(WTERMSIG(status_)) + " (" + (name ? name : "?") +
+               ")";
+    }
+    return "exited with code " + std::to_string(WEXITSTATUS(status_));
 }
 
 std::string game_window(Child& game) {

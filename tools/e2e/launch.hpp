@@ -38,9 +38,12 @@ public:
     void stop();
     // Its process id until it has been seen to end, then -1.
     pid_t pid() const { return pid_; }
+    // "still running", or how it ended: its exit code or the signal that ended it.
+    std::string state();
 
 private:
     pid_t pid_ = -1;
+    int status_ = 0; // wait status, once it has been seen to end
 };
 
 // Waits for the game's window to show and returns its X id; fails when the game exits first.

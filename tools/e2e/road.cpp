@@ -767,8 +767,14 @@ void play(const Programs& programs, const fs::path& artifacts) {
     start(r);
     for (const NamedStep& step : road) {
         log("step " + std::string(step.shot));
-        step.run(r, step.shot);
-        if (!r.game->running()) fail(std::string(step.shot) + ": the game stopped");
+        try {
+            step.run(r, step.shot);
+        } catch (const Failure& f) {
+            // A window that went away leaves the last picture's miss: say what the game did.
+            fail(f.what + " (the game: " + r.game->state() + ")");
+        }
+        if (!r.game->running())
+            fail(std::string(step.shot) + ": the game stopped (" + r.game->state() + ")");
     }
 }
 

@@ -216,7 +216,8 @@ Effect Screen::shows(Check check) {
 
 engine::Screenshot Screen::wait(const std::string& what, const Check& check,
                                 const std::string& save_as, std::chrono::seconds timeout) {
-    const auto until = Clock::now() + timeout;
+    const auto from = Clock::now();
+    const auto until = from + timeout;
     std::string miss = "no picture taken";
     std::optional<engine::Screenshot> last;
     for (;;) {
@@ -235,7 +236,10 @@ engine::Screenshot Screen::wait(const std::string& what, const Check& check,
     if (!save_as.empty()) {
         const fs::path file = dir_ / (save_as + ".png");
         engine::write_png(file.string(), *last);
-        log(what + ": as expected, saved " + file.string());
+        const auto waited = std::chrono::duration<double>(Clock::now() - from).count();
+        char after[32];
+        std::snprintf(after, sizeof after, "%.1f s", waited);
+        log(what + ": as expected after " + after + ", saved " + file.string());
     }
     return *last;
 }
