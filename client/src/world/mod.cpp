@@ -54,14 +54,14 @@ void setup_game(engine::World& world) {
     const auto& a = world.resource<assets::WorldAssets>();
     auto& meshes = world.resource_mut<engine::Assets<engine::Mesh>>();
     engine::TaskPool* pool = world.try_resource_mut_unmarked<engine::TaskPool>();
-    for (terrain::TerrainChunk& chunk : terrain::build_terrain(pool)) {
+    terrain::IslandMeshes island = terrain::build_island_meshes(pool);
+    for (terrain::TerrainChunk& chunk : island.terrain) {
         cmd.spawn(GameEntity{}, engine::Mesh3d{meshes.add(std::move(chunk.mesh))},
                   engine::MeshMaterial3d{a.terrain_materials[static_cast<std::size_t>(chunk.kind)]},
                   engine::Transform{});
     }
     cmd.spawn(GameEntity{}, terrain::WaterSurface{}, engine::NotShadowCaster{},
-              engine::NotShadowReceiver{},
-              engine::Mesh3d{meshes.add(terrain::build_water_mesh(pool))},
+              engine::NotShadowReceiver{}, engine::Mesh3d{meshes.add(std::move(island.water))},
               engine::MeshMaterial3d{a.water_material}, engine::Transform{});
     cmd.spawn(GameEntity{}, engine::Mesh3d{meshes.add(terrain::build_deep_plane())},
               engine::MeshMaterial3d{a.deep_material}, engine::Transform{});

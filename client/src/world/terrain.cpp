@@ -144,7 +144,10 @@ void push_tile(MeshParts& p, const MapArea& map, std::int32_t x, std::int32_t z,
     const glm::vec3 c[4] = {
         {fx, h00, fz}, {fx + 1, h10, fz}, {fx + 1, h11, fz + 1}, {fx, h01, fz + 1}};
     const float dp = h10 - h00, dq = h11 - h00, dr = h01 - h00;
-    const glm::vec3 n = unit_or_up({dr - dp - dq, 2.0f, dp - dq - dr});
+    // Most tiles are flat, and a flat tile's normal is exactly straight up.
+    const bool flat = dp == 0.0f && dq == 0.0f && dr == 0.0f;
+    const glm::vec3 n =
+        flat ? glm::vec3(0.0f, 1.0f, 0.0f) : unit_or_up({dr - dp - dq, 2.0f, dp - dq - dr});
     for (const glm::vec3& corner : c) {
         p.positions.push_back(corner);
         p.normals.push_back(n);
@@ -172,10 +175,10 @@ void push_tile(MeshParts& p, const MapArea& map, std::int32_t x, std::int32_t z,
     }
 }
 
-// The meshes of one 64 x 64 chunk, by kind in TileKind order; empty kinds are left out.
-std::vector<TerrainChunk> build_chunk(std::int32_t cx, std::int32_t cz) {
+// The meshes of one 64 x 64 chunk, by kind in TileKind order; empty kinds are left out. `map`
+// covers at least the chunk's tiles and corners and the tiles around them.
+std::vector<TerrainChunk> build_chunk(const MapArea& map, std::int32_t cx, std::int32_t cz) {
     const std::int32_t x0 = 64 * cx, z0 = 64 * cz;
-    const MapArea map(x0, z0, x0 + 64, z0 + 64, nullptr);
     // Room for every vertex up front: four per tile, 72 per railing side.
     std::array<std::size_t, 6> vertices{};
     for (std::int32_t z = z0; z < z0 + 64; ++z) {
@@ -303,13 +306,24 @@ engine::Mesh MeshParts::into_mesh() && {
     return mesh;
 }
 
-std::vector<TerrainChunk> build_terrain(engine::TaskPool* pool) {
+namespace {
+
+// The water's square: 2 x 2 quads with their lower corners from lo to hi.
+constexpr std::int32_t water_lo = -12, water_hi = 330, water_step = 2;
+
+// The area both builders read: the water's corners up to hi + 2, read by its last quads, hold
+// every chunk's tiles and corners.
+MapArea island_area(engine::TaskPool* pool) {
+    return MapArea(water_lo, water_lo, water_hi + water_step, water_hi + water_step, pool);
+}
+
+std::vector<TerrainChunk> terrain_from(const MapArea& map, engine::TaskPool* pool) {
     // Chunks are built side by side and joined in their fixed order.
     std::array<std::vector<TerrainChunk>, 25> built;
     auto build = [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i)
-            built[i] =
-                build_chunk(static_cast<std::int32_t>(i % 5), static_cast<std::int32_t>(i / 5));
+            built[i] = build_chunk(map, static_cast<std::int32_t>(i % 5),
+                                   static_cast<std::int32_t>(i / 5));
     };
     if (pool)
         pool->for_each_chunk(built.size(), 1, build);
@@ -322,11 +336,9 @@ std::vector<TerrainChunk> build_terrain(engine::TaskPool* pool) {
     return chunks;
 }
 
-engine::Mesh build_water_mesh(engine::TaskPool* pool) {
-    constexpr std::int32_t lo = -12, hi = 330, step = 2;
+engine::Mesh water_from(const MapArea& map, engine::TaskPool* pool) {
+    constexpr std::int32_t lo = water_lo, hi = water_hi, step = water_step;
     constexpr std::int32_t rows = (hi - lo) / step + 1;
-    // Corners up to hi + 2 are read by the last quads.
-    const MapArea map(lo, lo, hi + step, hi + step, pool);
     // Each row of quads on its own, then joined in row order with their index offsets.
     std::vector<MeshParts> row_parts(rows);
     auto build_rows = [&](std::size_t begin, std::size_t end) {
@@ -376,6 +388,22 @@ engine::Mesh build_water_mesh(engine::TaskPool* pool) {
             p.indices.push_back(b + i);
     }
     return std::move(p).into_mesh();
+}
+
+} // namespace
+
+std::vector<TerrainChunk> build_terrain(engine::TaskPool* pool) {
+    // Chunk tiles -1 ..= 320 and corners 0 ..= 320.
+    return terrain_from(MapArea(0, 0, 320, 320, pool), pool);
+}
+
+engine::Mesh build_water_mesh(engine::TaskPool* pool) {
+    return water_from(island_area(pool), pool);
+}
+
+IslandMeshes build_island_meshes(engine::TaskPool* pool) {
+    const MapArea map = island_area(pool);
+    return {terrain_from(map, pool), water_from(map, pool)};
 }
 
 engine::Mesh build_deep_plane() {

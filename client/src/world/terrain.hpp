@@ -65,6 +65,13 @@ std::vector<TerrainChunk> build_terrain(engine::TaskPool* pool = nullptr);
 // The water surface: 2 x 2 quads at height 0 wherever a corner nearby is below 0.02. With a
 // worker pool its rows are built side by side (the result is the same).
 engine::Mesh build_water_mesh(engine::TaskPool* pool = nullptr);
+// The terrain and the water surface from one read of the map: the same meshes as build_terrain
+// and build_water_mesh give.
+struct IslandMeshes {
+    std::vector<TerrainChunk> terrain;
+    engine::Mesh water;
+};
+IslandMeshes build_island_meshes(engine::TaskPool* pool = nullptr);
 // The deep plane at -0.85 under the whole water square.
 engine::Mesh build_deep_plane();
 

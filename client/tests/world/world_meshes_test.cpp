@@ -57,16 +57,23 @@ std::uint64_t hash_of(const engine::Mesh& m) {
     return h.value;
 }
 
+// The separate builders, and the one read of the map shared by both on a worker pool.
 TEST(WorldMeshes, TerrainWaterAndDeepPlaneAreTheRecordedBytes) {
-    Hash terrain;
-    for (const TerrainChunk& chunk : build_terrain()) {
-        const auto kind = static_cast<std::uint8_t>(chunk.kind);
-        terrain.bytes(&kind, 1);
-        terrain.mesh(chunk.mesh);
+    engine::TaskPool pool(3);
+    const IslandMeshes separate{build_terrain(), build_water_mesh()};
+    const IslandMeshes shared = build_island_meshes(&pool);
+    for (const IslandMeshes* built : {&separate, &shared}) {
+        SCOPED_TRACE(built == &separate ? "separate" : "shared");
+        Hash terrain;
+        for (const TerrainChunk& chunk : built->terrain) {
+            const auto kind = static_cast<std::uint8_t>(chunk.kind);
+            terrain.bytes(&kind, 1);
+            terrain.mesh(chunk.mesh);
+        }
+        EXPECT_EQ(terrain.value, 0x818bc60f4b55b076ull) << std::hex << terrain.value;
+        EXPECT_EQ(hash_of(built->water), 0x20537f68844ad61aull)
+            << std::hex << hash_of(built->water);
     }
-    EXPECT_EQ(terrain.value, 0x818bc60f4b55b076ull) << std::hex << terrain.value;
-    EXPECT_EQ(hash_of(build_water_mesh()), 0x20537f68844ad61aull)
-        << std::hex << hash_of(build_water_mesh());
     EXPECT_EQ(hash_of(build_deep_plane()), 0x38a2819738382ce5ull)
         << std::hex << hash_of(build_deep_plane());
 }
