@@ -35,6 +35,17 @@ struct TaskPool::Shared {
     std::atomic<std::uint64_t> posted{0}; // generation, readable without the lock
     bool stop = false;                    // guarded by mutex
 
+    // Hands `loop` to the workers; without one it only wakes them.
+    void post(std::shared_ptr<Loop> loop) {
+        {
+            std::lock_guard lock(mutex);
+            current = std::move(loop);
+            ++generation;
+            posted.store(generation, std::memory_order_release);
+        }
+        wake.notify_all();
+    }
+
     // Claims and runs chunks of `loop` until none are left.
     void work_on(Loop& loop) {
         const bool outer = in_job;
@@ -113,14 +124,7 @@ void TaskPool::start() {
 void TaskPool::wake() {
     if (workers_ == 0 || inside_job()) return;
     start();
-    Shared& s = *shared_;
-    {
-        std::lock_guard lock(s.mutex);
-        s.current.reset();
-        ++s.generation;
-        s.posted.store(s.generation, std::memory_order_release);
-    }
-    s.wake.notify_all();
+    shared_->post(nullptr);
 }
 
 void TaskPool::run(const Job& j) {
@@ -128,13 +132,7 @@ void TaskPool::run(const Job& j) {
     Shared& s = *shared_;
     auto loop = std::make_shared<Loop>();
     loop->job = j;
-    {
-        std::lock_guard lock(s.mutex);
-        s.current = loop;
-        ++s.generation;
-        s.posted.store(s.generation, std::memory_order_release);
-    }
-    s.wake.notify_all();
+    s.post(loop);
     s.work_on(*loop);
     // Other threads may still run their last chunks: spin a little, then sleep.
     for (int i = 0; i < 256; ++i) {

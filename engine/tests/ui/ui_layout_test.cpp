@@ -72,6 +72,21 @@ protected:
         }
     }
 
+    // Runs `steps` once without and once with a text layout cache, each time on a fresh tree
+    // laid out in full.
+    void with_and_without_cache(
+        const std::function<void(UiLayout&, UiComputed&, TextLayoutCache*)>& steps) {
+        for (bool cached : {false, true}) {
+            SetUp();
+            TextLayoutCache cache;
+            UiLayout layout;
+            UiComputed got;
+            layout.full(tree, *fonts, viewport, 1.0f, got, cached ? &cache : nullptr);
+            steps(layout, got, cached ? &cache : nullptr);
+            tree = UiTree{};
+        }
+    }
+
     glm::vec2 viewport{800, 600};
     std::unique_ptr<FontSystem> fonts;
     UiTree tree;
@@ -166,13 +181,7 @@ TEST_F(UiLayoutTest, EditsLayOutOnlyWhatTheyTouchAndMatchAFullLayout) {
          },
          3},
     };
-    for (bool cached : {false, true}) {
-        SetUp();
-        TextLayoutCache cache;
-        TextLayoutCache* c = cached ? &cache : nullptr;
-        UiLayout layout;
-        UiComputed got;
-        layout.full(tree, *fonts, viewport, 1.0f, got, c);
+    with_and_without_cache([&](UiLayout& layout, UiComputed& got, TextLayoutCache* c) {
         expect_same_as_full(got, "full");
         EXPECT_FALSE(layout.pending());
         EXPECT_TRUE(layout.update(tree, *fonts, got, c).empty()) << "nothing changed";
@@ -183,8 +192,7 @@ TEST_F(UiLayoutTest, EditsLayOutOnlyWhatTheyTouchAndMatchAFullLayout) {
             EXPECT_FALSE(layout.pending()) << e.what;
             expect_same_as_full(got, e.what);
         }
-        tree = UiTree{};
-    }
+    });
 }
 
 // place_moved places a moved label at once (or hands it to update() when it may change size);
@@ -202,13 +210,7 @@ TEST_F(UiLayoutTest, LabelsPlacedAtOnceMatchAFullLayout) {
         {2, 950, 120, false}, {0, -30, -5, false},        {1, 200, 200, true},
         {1, 210, 200, false},
     };
-    for (bool cached : {false, true}) {
-        SetUp();
-        TextLayoutCache cache;
-        TextLayoutCache* c = cached ? &cache : nullptr;
-        UiLayout layout;
-        UiComputed got;
-        layout.full(tree, *fonts, viewport, 1.0f, got, c);
+    with_and_without_cache([&](UiLayout& layout, UiComputed& got, TextLayoutCache* c) {
         int step = 0;
         for (const Move& m : moves) {
             const std::string what = "move " + std::to_string(step++);
@@ -227,8 +229,7 @@ TEST_F(UiLayoutTest, LabelsPlacedAtOnceMatchAFullLayout) {
             EXPECT_FALSE(layout.pending()) << what;
             expect_same_as_full(got, what.c_str());
         }
-        tree = UiTree{};
-    }
+    });
 }
 
 TEST_F(UiLayoutTest, AMovedLeafIsPlacedWhereAFullLayoutPutsIt) {
