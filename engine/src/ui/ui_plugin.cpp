@@ -311,13 +311,6 @@ void full_layout(World& world, UiState& st, FontSystem& fonts, const UiViewport&
     ++st.full_passes;
 }
 
-void copy_insets(Style& to, const Style& from) {
-    to.left = from.left;
-    to.top = from.top;
-    to.right = from.right;
-    to.bottom = from.bottom;
-}
-
 // False when an inset's length is NaN (a style with one never equals itself).
 bool plain_insets(const Style& s) {
     return (s.left.value == s.left.value) & (s.top.value == s.top.value) &

@@ -196,28 +196,26 @@ void UiLayout::layout_changed(std::uint32_t n) {
     dirty(n);
 }
 
+bool UiLayout::place_leaf(const UiTree& tree, std::uint32_t n, UiComputed& out) {
+    const Memo& m = memos_[n];
+    if (text_dirty_[n] || !m.valid || !m.fits || !text_leaf_[n]) return false;
+    const Style& now = tree.nodes[n].style;
+    if (!frames_[n]) frames_[n] = leaf_frame(now, viewport_);
+    if (!frames_[n]) return false;
+    const auto rect = moved_leaf_rect(*frames_[n], now, layout_.nodes[n].style, viewport_,
+                                      out.rects[n], m.natural);
+    if (!rect) return false;
+    out.rects[n] = *rect;
+    return true;
+}
+
 void UiLayout::place_moved(const UiTree& tree, std::uint32_t n, UiComputed& out) {
     // The shortcut of update() for such a leaf, taken now while its data is at hand.
     if (n < root_of_.size() && root_of_[n] == n && moved_[n] == 0 && !root_dirty_[n] &&
-        !text_dirty_[n] && text_leaf_[n]) {
-        const Memo& m = memos_[n];
-        const Style& now = tree.nodes[n].style;
-        if (m.valid && m.fits) {
-            if (!frames_[n]) frames_[n] = leaf_frame(now, viewport_);
-            Style& kept = layout_.nodes[n].style;
-            if (frames_[n]) {
-                if (auto rect = moved_leaf_rect(*frames_[n], now, kept, viewport_, out.rects[n],
-                                                m.natural)) {
-                    out.rects[n] = *rect;
-                    kept.left = now.left;
-                    kept.top = now.top;
-                    kept.right = now.right;
-                    kept.bottom = now.bottom;
-                    placed_.push_back(n);
-                    return;
-                }
-            }
-        }
+        place_leaf(tree, n, out)) {
+        copy_insets(layout_.nodes[n].style, tree.nodes[n].style);
+        placed_.push_back(n);
+        return;
     }
     moved(n);
 }
@@ -276,33 +274,19 @@ const std::vector<std::uint32_t>& UiLayout::update(const UiTree& tree, FontSyste
     relaid_.clear();
     for (std::uint32_t r : dirty_roots_) {
         root_dirty_[r] = 0;
-        const Memo& m = memos_[r];
-        if (moved_[r] == 2 && !text_dirty_[r] && m.valid && m.fits && text_leaf_[r]) {
-            if (!frames_[r]) frames_[r] = leaf_frame(tree.nodes[r].style, viewport_);
-            if (frames_[r]) {
-                if (auto rect =
-                        moved_leaf_rect(*frames_[r], tree.nodes[r].style, layout_.nodes[r].style,
-                                        viewport_, out.rects[r], m.natural)) {
-                    out.rects[r] = *rect;
-                    touched_.push_back(r);
-                    continue;
-                }
-            }
+        if (moved_[r] == 2 && place_leaf(tree, r, out)) {
+            touched_.push_back(r);
+            continue;
         }
         relaid_.push_back(r);
     }
     for (std::uint32_t k : edited_) {
         Style& kept = layout_.nodes[k].style;
         const Style& now = tree.nodes[k].style;
-        if (moved_[k] == 2) {
-            // Only the insets differ.
-            kept.left = now.left;
-            kept.top = now.top;
-            kept.right = now.right;
-            kept.bottom = now.bottom;
-        } else {
+        if (moved_[k] == 2)
+            copy_insets(kept, now); // only the insets differ
+        else
             kept = now;
-        }
         moved_[k] = 0;
     }
     edited_.clear();

@@ -112,4 +112,12 @@ struct Style {
     friend bool operator==(const Style&, const Style&) = default;
 };
 
+/// Sets to's insets (left, right, top, bottom) to from's.
+inline void copy_insets(Style& to, const Style& from) {
+    to.left = from.left;
+    to.right = from.right;
+    to.top = from.top;
+    to.bottom = from.bottom;
+}
+
 } // namespace engine::ui

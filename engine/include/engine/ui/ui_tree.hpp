@@ -122,6 +122,9 @@ private:
         glm::vec2 natural{0.0f, 0.0f};
     };
     glm::vec2 measure(std::uint32_t n, std::optional<float> max_width);
+    // Places top-level text leaf n, whose style differs from the kept one in its insets only,
+    // in out at once; false when it may change size and must be laid out.
+    bool place_leaf(const UiTree& tree, std::uint32_t n, UiComputed& out);
     // Marks the top-level tree of node n for the next update.
     void dirty(std::uint32_t n) {
         const std::uint32_t r = root_of_[n];
