@@ -24,14 +24,15 @@ Scene chain_scene() {
     s.nodes[0].name = "root";
     s.nodes[0].animation_root = true;
     SceneSkin skin;
+    std::vector<glm::mat4> binds;
     for (int j = 1; j <= joint_count; ++j) {
         s.nodes[std::size_t(j)].name = "joint" + std::to_string(j);
         s.nodes[std::size_t(j)].transform.translation = {0, j == 1 ? 0.0f : 1.0f, 0};
         s.nodes[std::size_t(j - 1)].children.push_back(std::uint32_t(j));
         skin.joints.push_back(std::uint32_t(j));
-        skin.inverse_bind_matrices.push_back(
-            glm::translate(glm::mat4(1.0f), glm::vec3(0, -(j - 1), 0)));
+        binds.push_back(glm::translate(glm::mat4(1.0f), glm::vec3(0, -(j - 1), 0)));
     }
+    skin.inverse_bind_matrices = std::make_shared<const std::vector<glm::mat4>>(std::move(binds));
     s.nodes[0].skin = 0;
     s.skins.push_back(skin);
     s.roots = {0};
@@ -99,7 +100,7 @@ void BM_Animate100SkinnedModels(benchmark::State& state) {
             scene_global_matrices(scene, m.locals, m.place, m.globals);
             for (std::size_t j = 0; j < skin.joints.size(); ++j)
                 joint_globals[j] = m.globals[skin.joints[j]];
-            append_joint_matrices(m.globals[0], joint_globals, skin.inverse_bind_matrices, joints);
+            append_joint_matrices(m.globals[0], joint_globals, *skin.inverse_bind_matrices, joints);
         }
         benchmark::DoNotOptimize(joints.data());
     }

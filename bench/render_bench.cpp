@@ -180,9 +180,10 @@ void BM_PrepareWorldFrame(benchmark::State& state) {
             world.set_parent(joint, parent);
             parent = joint;
             skin.joints.push_back(joint);
-            skin.inverse_bindposes.push_back(glm::mat4(1.0f));
             all_joints.push_back(joint);
         }
+        skin.inverse_bindposes = std::make_shared<const std::vector<glm::mat4>>(
+            std::vector<glm::mat4>(joints, glm::mat4(1.0f)));
         Entity mesh_entity =
             world.spawn(Mesh3d{model}, MeshMaterial3d{mats[0]}, Transform{}, std::move(skin));
         world.set_parent(mesh_entity, root);

@@ -549,7 +549,8 @@ Scene build_scene(const ParsedGltf& file, std::uint32_t index,
         scene.nodes.push_back(std::move(sn));
     }
     for (const auto& s : file.skins)
-        scene.skins.push_back({s.joints, s.inverse_bind_matrices});
+        scene.skins.push_back(
+            {s.joints, std::make_shared<const std::vector<glm::mat4>>(s.inverse_bind_matrices)});
     return scene;
 }
 

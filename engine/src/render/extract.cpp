@@ -37,19 +37,20 @@ void extract_frame(World& world, glm::uvec2 window_size, float window_scale_fact
         item.receives_shadows = !world.has<NotShadowReceiver>(e);
         if (skin && !skin->joints.empty()) {
             joint_globals.clear();
+            const std::span<const glm::mat4> binds =
+                skin->inverse_bindposes ? std::span<const glm::mat4>(*skin->inverse_bindposes)
+                                        : std::span<const glm::mat4>();
             std::size_t n = std::min(skin->joints.size(), max_skin_joints);
             for (std::size_t j = 0; j < n; ++j) {
                 const GlobalTransform* jg = world.get<GlobalTransform>(skin->joints[j]);
                 // A lost joint keeps its vertices in the bind pose.
-                bool has_bind = j < skin->inverse_bindposes.size();
+                bool has_bind = j < binds.size();
                 glm::mat4 rest =
-                    global.matrix *
-                    (has_bind ? glm::inverse(skin->inverse_bindposes[j]) : glm::mat4(1.0f));
+                    global.matrix * (has_bind ? glm::inverse(binds[j]) : glm::mat4(1.0f));
                 joint_globals.push_back(jg ? jg->matrix : rest);
             }
             item.joint_offset = static_cast<std::uint32_t>(frame.joint_matrices.size());
-            append_joint_matrices(global.matrix, joint_globals, skin->inverse_bindposes,
-                                  frame.joint_matrices);
+            append_joint_matrices(global.matrix, joint_globals, binds, frame.joint_matrices);
             item.joint_count = static_cast<std::uint32_t>(n);
         }
         frame.items.push_back(item);

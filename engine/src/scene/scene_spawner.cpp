@@ -34,14 +34,9 @@ std::vector<Entity> spawn_scene(World& world, const Scene& scene, Entity parent)
         const SceneSkin& skin = scene.skins[skin_index];
         SkinnedMesh sm;
         sm.joints.reserve(skin.joints.size());
-        sm.inverse_bindposes.reserve(skin.joints.size());
-        for (std::size_t j = 0; j < skin.joints.size(); ++j) {
-            Entity joint = skin.joints[j] < nodes.size() ? nodes[skin.joints[j]] : Entity::null();
-            sm.joints.push_back(joint);
-            sm.inverse_bindposes.push_back(j < skin.inverse_bind_matrices.size()
-                                               ? skin.inverse_bind_matrices[j]
-                                               : glm::mat4(1.0f));
-        }
+        for (std::uint32_t joint : skin.joints)
+            sm.joints.push_back(joint < nodes.size() ? nodes[joint] : Entity::null());
+        sm.inverse_bindposes = skin.inverse_bind_matrices;
         world.insert(mesh, std::move(sm));
     }
     return nodes;

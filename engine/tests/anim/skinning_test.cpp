@@ -47,7 +47,7 @@ struct TwoBoneSkin : ::testing::Test {
         for (auto j : skin.joints)
             joint_globals.push_back(globals[j]);
         std::vector<glm::mat4> joints;
-        append_joint_matrices(globals[3], joint_globals, skin.inverse_bind_matrices, joints);
+        append_joint_matrices(globals[3], joint_globals, *skin.inverse_bind_matrices, joints);
         std::vector<glm::vec3> out;
         for (std::size_t v = 0; v < mesh->positions.size(); ++v)
             out.push_back(

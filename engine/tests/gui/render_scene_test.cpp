@@ -631,7 +631,9 @@ TEST(RenderPluginWindow, AnimatedSkinnedSceneChangesBetweenTwoTimes) {
                                w.resource_mut<Assets<StandardMaterial>>().add(red)});
     n[3].skin = 0;
     scene.roots = {0};
-    scene.skins.push_back({{1, 2}, {glm::mat4(1.0f), glm::translate(glm::mat4(1.0f), {0, -1, 0})}});
+    scene.skins.push_back({{1, 2},
+                           std::make_shared<const std::vector<glm::mat4>>(std::vector<glm::mat4>{
+                               glm::mat4(1.0f), glm::translate(glm::mat4(1.0f), {0, -1, 0})})});
     AnimationChannel bend;
     bend.target_path = {"rig", "lower", "upper"};
     bend.property = ChannelProperty::Rotation;

@@ -119,7 +119,9 @@ TEST(ExtractFrame, DrawItemsLightsCamerasAndSkins) {
     glm::mat4 ibp1 = glm::translate(glm::mat4(1.0f), glm::vec3(0, -1, 0));
     Entity skinned =
         w.spawn(Mesh3d{mesh}, Transform::from_xyz(5, 0, 0), NotShadowReceiver{},
-                SkinnedMesh{{joint0, joint1, gone}, {glm::mat4(1.0f), ibp1, glm::mat4(1.0f)}});
+                SkinnedMesh{{joint0, joint1, gone},
+                            std::make_shared<const std::vector<glm::mat4>>(
+                                std::vector<glm::mat4>{glm::mat4(1.0f), ibp1, glm::mat4(1.0f)})});
     w.set_parent(joint0, skinned);
     w.set_parent(joint1, skinned);
     w.despawn(gone);

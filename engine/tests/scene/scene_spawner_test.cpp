@@ -52,7 +52,8 @@ TEST_F(SceneAppTest, SceneSpawnsUnderItsRootOnceLoaded) {
     const SkinnedMesh* skin = world().get<SkinnedMesh>(meshes[0]);
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(skin->joints, (std::vector<Entity>{shoulder, elbow}));
-    EXPECT_EQ(skin->inverse_bindposes[1][3], glm::vec4(0, -1, 0, 1));
+    ASSERT_NE(skin->inverse_bindposes, nullptr);
+    EXPECT_EQ((*skin->inverse_bindposes)[1][3], glm::vec4(0, -1, 0, 1));
     // Spawned once only.
     std::size_t count = world().entity_count();
     app.update();
@@ -66,6 +67,25 @@ TEST_F(SceneAppTest, RootAddedAfterTheLoadSpawnsToo) {
     app.update();
     EXPECT_FALSE(child_named(late, "Arm").is_null());
     EXPECT_TRUE(child_named(late, "Armature").is_null()); // scene 1 holds only the arm
+}
+
+TEST_F(SceneAppTest, InstancesOfOneSceneBindTheirOwnJointsToSharedBindPoses) {
+    auto handle = server().load<Scene>("models/arm.glb#Scene0");
+    Entity a = world().spawn(SceneRoot{handle});
+    Entity b = world().spawn(SceneRoot{handle});
+    run_until_loaded();
+    auto skin_of = [&](Entity model) {
+        Entity arm = child_named(child_named(model, "Armature"), "Arm");
+        auto meshes = world().children(arm);
+        return meshes.empty() ? nullptr : world().get<SkinnedMesh>(meshes[0]);
+    };
+    const SkinnedMesh* sa = skin_of(a);
+    const SkinnedMesh* sb = skin_of(b);
+    ASSERT_TRUE(sa && sb);
+    EXPECT_EQ(sa->inverse_bindposes, sb->inverse_bindposes); // one copy for every instance
+    ASSERT_EQ(sa->joints.size(), sb->joints.size());
+    for (std::size_t j = 0; j < sa->joints.size(); ++j)
+        EXPECT_NE(sa->joints[j], sb->joints[j]);
 }
 
 TEST_F(SceneAppTest, MissingSceneLeavesTheEntityEmptyAndTheAppRuns) {

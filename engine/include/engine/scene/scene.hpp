@@ -8,6 +8,7 @@
 #include "engine/core/transform.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
+#include "engine/render/skinned_mesh.hpp"
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +21,8 @@ struct ScenePrimitive {
 };
 
 struct SceneSkin {
-    std::vector<std::uint32_t> joints;            // node indices
-    std::vector<glm::mat4> inverse_bind_matrices; // one per joint (identity when the file has none)
+    std::vector<std::uint32_t> joints;      // node indices
+    InverseBindPoses inverse_bind_matrices; // one per joint (identity when the file has none)
 };
 
 struct SceneNode {
