@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,6 +23,9 @@ struct Pos {
 };
 struct Vel {
     int dx = 0;
+};
+struct Health {
+    int hp = 0;
 };
 struct Marker {};
 struct Hidden {};
@@ -139,6 +144,87 @@ TEST(Query, MatchesBruteForceOnScrambledAndAlignedPools) {
         w.despawn(all[1800]);
         w.insert(all[2500], Marker{});
         expect_queries_match_brute_force(w, all);
+    }
+}
+
+// each() without filters over pools q's terms hold: the same entities in the same order as
+// range-for, exactly the brute-force set, and every component read from its own entity.
+template <class Driver, class Other>
+void expect_each_matches(World& w, const std::vector<Entity>& all, const std::string& what) {
+    SCOPED_TRACE(what);
+    std::vector<Entity> expect, seen, ranged, with_opt;
+    for (Entity e : all) {
+        if (w.alive(e) && w.has<Driver>(e) && w.has<Other>(e)) expect.push_back(e);
+    }
+    auto key = [](const auto& c) { return reinterpret_cast<const int&>(c); };
+    w.query<Entity, const Driver, const Other>().each(
+        [&](Entity e, const Driver& d, const Other& o) {
+            EXPECT_EQ(key(d), key(o)) << "components of different entities paired";
+            seen.push_back(e);
+        });
+    for (auto [e, d, o] : w.query<Entity, const Driver, const Other>())
+        ranged.push_back(e);
+    w.query<Entity, const Driver, Opt<const Other>>().each(
+        [&](Entity e, const Driver& d, const Other* o) {
+            EXPECT_EQ(o != nullptr, w.has<Other>(e));
+            if (!o) return;
+            EXPECT_EQ(key(d), key(*o));
+            with_opt.push_back(e);
+        });
+    EXPECT_EQ(seen, ranged);
+    EXPECT_EQ(sorted(seen), sorted(expect));
+    EXPECT_EQ(sorted(with_opt), sorted(expect));
+}
+
+// Queries remember how far the pools line up between runs; every structural edit must make
+// them look again.
+TEST(Query, EachStaysExactAfterStructuralEdits) {
+    using Edit = std::function<void(World&, std::vector<Entity>&)>;
+    const struct {
+        const char* name;
+        Edit edit;
+    } cases[] = {
+        {"nothing", [](World&, std::vector<Entity>&) {}},
+        {"Vel removed and re-added: same size, slot taken by another",
+         [](World& w, std::vector<Entity>& all) {
+             w.remove<Vel>(all[100]);
+             w.insert(all[100], Vel{100});
+         }},
+        {"Pos removed and re-added",
+         [](World& w, std::vector<Entity>& all) {
+             w.remove<Pos>(all[300]);
+             w.insert(all[300], Pos{300});
+         }},
+        {"one despawned", [](World& w, std::vector<Entity>& all) { w.despawn(all[600]); }},
+        {"Vel taken from one, in the first block",
+         [](World& w, std::vector<Entity>& all) { w.remove<Vel>(all[3]); }},
+        {"Vel taken from many, so Vel drives",
+         [](World& w, std::vector<Entity>& all) {
+             for (int i = 0; i < 1000; i += 2)
+                 w.remove<Vel>(all[i]);
+         }},
+        {"Pos and Vel spawned together at the end",
+         [](World& w, std::vector<Entity>& all) { all.push_back(w.spawn(Pos{5000}, Vel{5000})); }},
+    };
+    for (const auto& c : cases) {
+        // 1000 entities with Pos and Vel in the same slots over several blocks, 300 more with
+        // Vel only (Vel{-1}, never paired), and Health on the first 1000 in reverse order.
+        World w;
+        std::vector<Entity> all;
+        for (int i = 0; i < 1000; ++i)
+            all.push_back(w.spawn(Pos{i}, Vel{i}));
+        for (int i = 0; i < 300; ++i)
+            all.push_back(w.spawn(Vel{-1}));
+        for (int i = 999; i >= 0; --i)
+            w.insert(all[i], Health{i});
+        // The last run before the edit is over the pools the first run after it reads.
+        expect_each_matches<Pos, Vel>(w, all, std::string(c.name) + ": before");
+        expect_each_matches<Health, Vel>(w, all, std::string(c.name) + ": before, other driver");
+        expect_each_matches<Pos, Vel>(w, all, std::string(c.name) + ": before, again");
+        c.edit(w, all);
+        expect_each_matches<Pos, Vel>(w, all, c.name);
+        expect_each_matches<Health, Vel>(w, all, std::string(c.name) + ": other driver");
+        expect_each_matches<Pos, Vel>(w, all, std::string(c.name) + ": again");
     }
 }
 

@@ -14,6 +14,8 @@
 // Order: the dense order of the smallest required pool; deterministic for a given history.
 // Do not insert or remove components of queried types, nor despawn, while iterating: use
 // Commands (spawning through Commands, or components of other types, is fine).
+// each() notes in the pools how far their slots line up, so two threads must not run queries
+// over the same pools at once (systems run one at a time).
 
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/mut.hpp"
@@ -107,10 +109,12 @@ struct Cursor {
     std::uint64_t* ticks = nullptr;
     const std::uint32_t* dense = nullptr; // owners' indices
     std::uint32_t size = 0;
+    std::uint32_t aligned = 0; // leading slots known to hold the driver's owners
     bool is_driver = false;
 
     void reset(Pool<C>* p, const SparseSet* driver) {
         pool = p;
+        aligned = 0;
         if (!p) return;
         values = p->data();
         ticks = p->tick_data();
@@ -225,6 +229,7 @@ public:
     void each(F&& f) {
         if (!driver_) return;
         refresh();
+        if (filter_count_ == 0) note_alignment();
         // One loop per possible driver term, so the driver's slot needs no lookup.
         [&]<std::size_t... D>(std::index_sequence<D...>) {
             ((driver_term_ == D ? each_with_driver<D>(f, 0, driver_->size()) : void()), ...);
@@ -343,7 +348,7 @@ private:
             return true;
         } else {
             const auto& c = std::get<I>(cur);
-            if (c.is_driver) return true;
+            if (c.is_driver || end <= c.aligned) return true;
             if (!c.pool || end > c.size) return false;
             return std::memcmp(c.dense + start, dense + start,
                                (end - start) * sizeof(std::uint32_t)) == 0;
@@ -409,6 +414,23 @@ private:
             (std::get<I>(cursors_).reset(std::get<I>(pools_), driver_), ...);
         }
         (std::make_index_sequence<N>{});
+    }
+
+    // Takes each pool's remembered alignment with the driver, so blocks inside it skip the
+    // comparison of owners on every run.
+    void note_alignment() {
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (note_term_alignment<I>(), ...);
+        }
+        (std::make_index_sequence<N>{});
+    }
+    template <std::size_t I>
+    void note_term_alignment() {
+        using Term = std::tuple_element_t<I, std::tuple<Terms...>>;
+        if constexpr (!detail::TermTraits<Term>::is_entity) {
+            auto& c = std::get<I>(cursors_);
+            if (c.pool && !c.is_driver) c.aligned = c.pool->aligned_prefix(*driver_);
+        }
     }
 
     template <std::size_t I>

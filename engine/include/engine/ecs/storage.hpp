@@ -5,7 +5,9 @@
 // names one entity here; callers check liveness (the generation) before looking up.
 // Removal swaps the last slot into the hole, so dense order is deterministic but not stable.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -43,6 +45,15 @@ public:
     /// Changes whenever a component is added to or removed from the pool (slots may move then);
     /// writes to existing components leave it alone.
     std::uint64_t structure_version() const { return version_; }
+    /// Number of leading slots whose owners are other's owners, slot for slot. Queries ask on
+    /// every run, so the answer is kept until either pool changes structurally. Not safe to
+    /// call from two threads at once (systems run one at a time).
+    std::uint32_t aligned_prefix(const SparseSet& other) const {
+        AlignMemo& m = align_memo_;
+        if (m.with != &other || m.with_version != other.version_ || m.own_version != version_)
+            m = {&other, other.version_, version_, count_aligned(other)};
+        return m.prefix;
+    }
 
 protected:
     /// Appends the owner's bookkeeping; the derived pool appends the value at the same slot.
@@ -67,10 +78,37 @@ protected:
     }
 
 private:
+    // The last aligned_prefix answer and the versions of both pools it holds for. Pools live as
+    // long as their world, so the address names the other pool.
+    struct AlignMemo {
+        const SparseSet* with = nullptr;
+        std::uint64_t with_version = 0;
+        std::uint64_t own_version = 0;
+        std::uint32_t prefix = 0;
+    };
+
+    std::uint32_t count_aligned(const SparseSet& other) const {
+        const std::uint32_t* a = indices_.data();
+        const std::uint32_t* b = other.indices_.data();
+        const std::uint32_t n = std::min(size(), other.size());
+        // Whole chunks by memcmp, then the first differing chunk one slot at a time.
+        constexpr std::uint32_t chunk = 1024;
+        std::uint32_t i = 0;
+        while (i < n) {
+            const std::uint32_t len = std::min(chunk, n - i);
+            if (std::memcmp(a + i, b + i, len * sizeof(std::uint32_t)) != 0) break;
+            i += len;
+        }
+        while (i < n && a[i] == b[i])
+            ++i;
+        return i;
+    }
+
     std::vector<std::uint32_t> sparse_;
     std::vector<std::uint32_t> indices_;
     std::vector<std::uint64_t> ticks_;
     std::uint64_t version_ = 0;
+    mutable AlignMemo align_memo_;
 };
 
 /// Storage of every component of type T.
