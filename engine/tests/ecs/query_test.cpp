@@ -147,7 +147,18 @@ TEST(Query, MatchesBruteForceOnScrambledAndAlignedPools) {
     }
 }
 
-// each() without filters over pools q's terms hold: the same entities in the same order as
+// The number a test component carries; an entity's components here all carry the same one.
+int key(const Pos& p) {
+    return p.x;
+}
+int key(const Vel& v) {
+    return v.dx;
+}
+int key(const Health& h) {
+    return h.hp;
+}
+
+// each() over Driver and Other, without filters: the same entities in the same order as
 // range-for, exactly the brute-force set, and every component read from its own entity.
 template <class Driver, class Other>
 void expect_each_matches(World& w, const std::vector<Entity>& all, const std::string& what) {
@@ -156,7 +167,6 @@ void expect_each_matches(World& w, const std::vector<Entity>& all, const std::st
     for (Entity e : all) {
         if (w.alive(e) && w.has<Driver>(e) && w.has<Other>(e)) expect.push_back(e);
     }
-    auto key = [](const auto& c) { return reinterpret_cast<const int&>(c); };
     w.query<Entity, const Driver, const Other>().each(
         [&](Entity e, const Driver& d, const Other& o) {
             EXPECT_EQ(key(d), key(o)) << "components of different entities paired";

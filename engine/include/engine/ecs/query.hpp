@@ -242,6 +242,7 @@ public:
     std::uint32_t split() {
         if (!driver_) return 0;
         refresh();
+        if (filter_count_ == 0) note_alignment();
         return driver_->size();
     }
 
