@@ -2,7 +2,6 @@
 
 #include "bounds/excess_log.hpp"
 
-#include "engine/app/task_pool.hpp"
 #include "engine/app/time.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/scene/scene_spawner.hpp"
@@ -407,10 +406,7 @@ void lerp_to_target(engine::World& world) {
     const float k = 1.0f - std::exp(-12.0f * dt);
     constexpr float pi = 3.1415927f;
     constexpr float two_pi = 6.2831855f;
-    // Each entity moves only itself, so the crowd is shared out over the workers.
-    engine::parallel_each(
-        world,
-        world.query<engine::Transform, const RenderTarget, const YawTarget, const EntityId>(), 128,
+    world.query<engine::Transform, const RenderTarget, const YawTarget, const EntityId>().each(
         [&](engine::Mut<engine::Transform> t, const RenderTarget& target, const YawTarget& yaw,
             const EntityId& id) {
             const glm::vec3 goal = target.position;

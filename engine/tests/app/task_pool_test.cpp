@@ -1,6 +1,5 @@
 // The worker pool: every index of a loop is visited exactly once, whatever the pool, the grain or
-// the nesting; a world without a pool runs the loop on the caller; a query shared out over the
-// workers visits exactly what each() visits.
+// the nesting; a world without a pool runs the loop on the caller.
 
 #include "engine/app/task_pool.hpp"
 
@@ -90,45 +89,6 @@ TEST(TaskPool, AWorldWithoutAPoolRunsTheLoopInOneCall) {
     calls.clear();
     parallel_for(world, 10, 4, [&](std::size_t b, std::size_t e) { calls.emplace_back(b, e); });
     EXPECT_EQ(calls, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 4}, {4, 8}, {8, 10}}));
-}
-
-TEST(TaskPool, ParallelEachVisitsWhatEachVisits) {
-    struct A {
-        int v = 0;
-    };
-    struct B {
-        int v = 0;
-    };
-    struct Skip {};
-    World world;
-    std::vector<Entity> all;
-    // The first 600 are filled together, so their pools line up block for block; later ones
-    // miss some components, and holes move slots about.
-    for (int i = 0; i < 1500; ++i) {
-        Entity e = world.spawn(A{i});
-        if (i < 600 || i % 3 != 0) world.insert(e, B{i});
-        if (i % 7 == 0) world.insert(e, Skip{});
-        all.push_back(e);
-    }
-    for (int i = 901; i < 1500; i += 11)
-        world.despawn(all[i]);
-
-    auto check = [&](auto make_query, const char* what) {
-        std::vector<int> expected(all.size(), 0);
-        make_query().each([&](Entity e, Mut<A> a, const B& b) { expected[e.index] = a->v + b.v; });
-        for (std::size_t workers : {0u, 3u}) {
-            world.insert_resource(TaskPool(workers));
-            for (std::size_t grain : {1u, 100u, 256u, 5000u}) {
-                std::vector<int> seen(all.size(), 0);
-                parallel_each(world, make_query(), grain, [&](Entity e, Mut<A> a, const B& b) {
-                    seen[e.index] += a->v + b.v; // one entity per item: no two threads meet
-                });
-                EXPECT_EQ(seen, expected) << what << ", " << workers << " workers, grain " << grain;
-            }
-        }
-    };
-    check([&] { return world.query<Entity, A, const B>(); }, "all");
-    check([&] { return world.query<Entity, A, const B>(Without<Skip>{}); }, "filtered");
 }
 
 } // namespace

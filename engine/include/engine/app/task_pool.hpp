@@ -12,8 +12,6 @@
 //   parallel_for(world, models.size(), 16, [&](std::size_t begin, std::size_t end) {
 //       for (std::size_t i = begin; i < end; ++i) pose(models[i]);
 //   });
-//   parallel_each(world, world.query<Transform, const Target>(), 128,
-//                 [&](Mut<Transform> t, const Target& goal) { t->translation = goal.at; });
 //
 // App inserts one TaskPool resource; a World without one (tests) runs every loop serially.
 
@@ -96,16 +94,6 @@ void parallel_for(World& world, std::size_t count, std::size_t grain, F&& fn) {
         return;
     }
     fn(std::size_t{0}, count);
-}
-
-/// Runs query.each(f) on the world's TaskPool, in chunks of `grain` driving slots (serially
-/// without one). f may run on several threads at once: it must write only its own item.
-template <class Q, class F>
-void parallel_each(World& world, Q&& query, std::size_t grain, F&& f) {
-    const std::uint32_t n = query.split();
-    parallel_for(world, n, grain, [&](std::size_t begin, std::size_t end) {
-        query.each_in(static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end), f);
-    });
 }
 
 } // namespace engine

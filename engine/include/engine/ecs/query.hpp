@@ -10,7 +10,6 @@
 //          run; outside a system everything counts as changed).
 // Items are tuples built on the fly: bind them with `auto [..]` or `auto&& [..]`. each(f) is
 // the fastest form; range-for, get(e), single(), count() and empty() are also offered.
-// split() and each_in() share one loop out over threads (parallel_each in task_pool.hpp).
 // Order: the dense order of the smallest required pool; deterministic for a given history.
 // Do not insert or remove components of queried types, nor despawn, while iterating: use
 // Commands (spawning through Commands, or components of other types, is fine).
@@ -232,27 +231,7 @@ public:
         if (filter_count_ == 0) note_alignment();
         // One loop per possible driver term, so the driver's slot needs no lookup.
         [&]<std::size_t... D>(std::index_sequence<D...>) {
-            ((driver_term_ == D ? each_with_driver<D>(f, 0, driver_->size()) : void()), ...);
-        }
-        (std::make_index_sequence<N + 1>{});
-    }
-
-    /// Readies the query for each_in and returns the number of driving slots it ranges over
-    /// (0 when nothing can match). Call it on one thread, before any each_in.
-    std::uint32_t split() {
-        if (!driver_) return 0;
-        refresh();
-        if (filter_count_ == 0) note_alignment();
-        return driver_->size();
-    }
-
-    /// As each(f), over the driving slots [begin, end) of split() only. Calls on disjoint
-    /// ranges may run on several threads at once, as long as f writes only its own item.
-    template <class F>
-    void each_in(std::uint32_t begin, std::uint32_t end, F&& f) {
-        if (!driver_) return;
-        [&]<std::size_t... D>(std::index_sequence<D...>) {
-            ((driver_term_ == D ? each_with_driver<D>(f, begin, end) : void()), ...);
+            ((driver_term_ == D ? each_with_driver<D>(f) : void()), ...);
         }
         (std::make_index_sequence<N + 1>{});
     }
@@ -302,16 +281,16 @@ private:
     }
 
     // D is the index of the term whose pool drives, or N when a filter's pool drives.
-    // Visits the driving slots [first, n).
     template <std::size_t D, class F>
-    void each_with_driver(F& f, std::uint32_t first, std::uint32_t n) {
+    void each_with_driver(F& f) {
+        const std::uint32_t n = driver_->size();
         const std::uint32_t* dense = driver_->index_data();
         // A local copy lets the compiler keep the cursors in registers across f's writes.
         const Cursors cur = cursors_;
         Slots slots{};
         // Pools filled together hold the same entities in the same order. A block where every
         // term's pool matches the driver entity for entity needs no per-entity lookups.
-        for (std::uint32_t start = first; start < n; start += block_size) {
+        for (std::uint32_t start = 0; start < n; start += block_size) {
             const std::uint32_t end = n - start < block_size ? n : start + block_size;
             if (filter_count_ == 0 && block_aligned(cur, dense, start, end)) {
                 for (std::uint32_t i = start; i < end; ++i) {
