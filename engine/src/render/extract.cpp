@@ -43,11 +43,13 @@ void extract_frame(World& world, glm::uvec2 window_size, float window_scale_fact
             std::size_t n = std::min(skin->joints.size(), max_skin_joints);
             for (std::size_t j = 0; j < n; ++j) {
                 const GlobalTransform* jg = world.get<GlobalTransform>(skin->joints[j]);
+                if (jg) {
+                    joint_globals.push_back(jg->matrix);
+                    continue;
+                }
                 // A lost joint keeps its vertices in the bind pose.
-                bool has_bind = j < binds.size();
-                glm::mat4 rest =
-                    global.matrix * (has_bind ? glm::inverse(binds[j]) : glm::mat4(1.0f));
-                joint_globals.push_back(jg ? jg->matrix : rest);
+                joint_globals.push_back(
+                    global.matrix * (j < binds.size() ? glm::inverse(binds[j]) : glm::mat4(1.0f)));
             }
             item.joint_offset = static_cast<std::uint32_t>(frame.joint_matrices.size());
             append_joint_matrices(global.matrix, joint_globals, binds, frame.joint_matrices);
